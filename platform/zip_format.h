@@ -1,0 +1,73 @@
+#pragma once
+// Reading of PKWARE ZIP structures: end-of-central-directory record, central
+// directory entries, local headers and entry names. Pure code over byte
+// buffers (no Windows headers), so it also builds natively, e.g. for fuzzing.
+// All multi-byte numbers in a ZIP are little-endian.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::zip {
+
+constexpr uint32_t kLocalHeaderSignature = 0x04034b50;      // "PK\3\4"
+constexpr uint32_t kCentralHeaderSignature = 0x02014b50;    // "PK\1\2"
+constexpr uint32_t kEndRecordSignature = 0x06054b50;        // "PK\5\6"
+constexpr size_t kLocalHeaderFixedSize = 30;
+constexpr size_t kCentralHeaderFixedSize = 46;
+constexpr size_t kEndRecordFixedSize = 22;
+// The end record is followed by a comment of at most 65,535 bytes, so it lies
+// within this many bytes of the end of the file.
+constexpr size_t kEndRecordSearchSpan = kEndRecordFixedSize + 0xFFFF;
+
+constexpr uint16_t kMethodStored = 0;
+constexpr uint16_t kMethodDeflated = 8;
+
+struct EndOfCentralDirectory {
+  uint16_t entry_count = 0;       // total entries in the central directory
+  uint32_t directory_size = 0;    // bytes
+  uint32_t directory_offset = 0;  // from the start of the archive
+};
+
+struct CentralEntry {
+  std::string name;  // raw bytes as stored (ANSI code page), '/' separators
+  uint16_t version_made_by = 0, flags = 0, method = 0, dos_time = 0, dos_date = 0;
+  uint32_t crc32 = 0, compressed_size = 0, uncompressed_size = 0;
+  uint32_t external_attributes = 0, local_header_offset = 0;
+
+  // True for a folder entry: the DOS directory attribute (0x10) or a Unix
+  // S_IFDIR mode in the high half when made on Unix, or a name ending in '/'.
+  bool is_directory() const;
+  // True when general-purpose flag bit 0 (encryption) is set.
+  bool is_encrypted() const;
+};
+
+// Finds the last end-of-central-directory record in the archive's tail (the
+// final up to kEndRecordSearchSpan bytes) whose comment length reaches exactly
+// to the end of the tail, or failing that any complete record; false when none.
+bool find_end_record(const uint8_t* tail, size_t tail_size, EndOfCentralDirectory* out);
+
+// Parses `count` consecutive central-directory headers from buf. False when a
+// signature is wrong or any header or its name/extra/comment runs past size;
+// out then holds nothing meaningful.
+bool parse_central_directory(const uint8_t* buf, size_t size, uint16_t count,
+                             std::vector<CentralEntry>* out);
+
+// Total size of the local header at buf (30 fixed bytes + name + extra field),
+// i.e. the offset of the entry's data from the header; 0 when buf does not hold
+// a complete local header.
+size_t local_header_size(const uint8_t* buf, size_t size);
+
+// True when the entry name can be joined under a destination folder without
+// leaving it: not empty, no ".." component (nor "...", ".. " and other
+// all-dots-and-blanks components that Windows trims to ".."), not absolute ("/x" or "\x"), no
+// drive letter ("C:x"), no UNC ("\\server") or device ("\\?\", "\\.\") prefix,
+// no ':' anywhere (alternate data streams), no control bytes. Both '/' and '\' count as
+// separators; GBK double-byte characters are stepped over whole, so a trail
+// byte of 0x5C ('\') inside a Chinese character is not a separator.
+bool is_safe_entry_name(const std::string& name);
+
+// The entry name with every '/' made '\' (GBK trail bytes untouched).
+std::string to_windows_separators(const std::string& name);
+
+}  // namespace platform::zip
