@@ -1,0 +1,132 @@
+#include "platform/table_file.h"
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+HANDLE H(void* h) { return static_cast<HANDLE>(h); }
+
+OVERLAPPED At(int64_t offset) {
+  OVERLAPPED ov = {};
+  ov.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
+  ov.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+  return ov;
+}
+
+void* Opened(HANDLE h) { return h == INVALID_HANDLE_VALUE ? nullptr : h; }
+
+}  // namespace
+
+TableFile::~TableFile() { Close(); }
+
+TableFile::TableFile(TableFile&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+
+TableFile& TableFile::operator=(TableFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    other.handle_ = nullptr;
+  }
+  return *this;
+}
+
+bool TableFile::CreateExclusive(const std::string& path) {
+  Close();
+  handle_ = Opened(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return handle_ != nullptr;
+}
+
+bool TableFile::OpenShared(const std::string& path) {
+  Close();
+  handle_ = Opened(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return handle_ != nullptr;
+}
+
+void TableFile::Close() {
+  if (handle_) CloseHandle(H(handle_));
+  handle_ = nullptr;
+}
+
+bool TableFile::is_open() const { return handle_ != nullptr; }
+
+int64_t TableFile::ReadAt(int64_t offset, void* data, uint32_t size) {
+  if (!handle_ || offset < 0) return -1;
+  OVERLAPPED ov = At(offset);
+  DWORD got = 0;
+  if (!ReadFile(H(handle_), data, size, &got, &ov)) return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  return got;
+}
+
+bool TableFile::WriteAt(int64_t offset, const void* data, uint32_t size) {
+  if (!handle_ || offset < 0) return false;
+  OVERLAPPED ov = At(offset);
+  DWORD put = 0;
+  return WriteFile(H(handle_), data, size, &put, &ov) && put == size;
+}
+
+int64_t TableFile::Size() {
+  LARGE_INTEGER size;
+  if (!handle_ || !GetFileSizeEx(H(handle_), &size)) return -1;
+  return size.QuadPart;
+}
+
+bool TableFile::SetLength(int64_t length) {
+  if (!handle_ || length < 0) return false;
+  LARGE_INTEGER pos;
+  pos.QuadPart = length;
+  return SetFilePointerEx(H(handle_), pos, nullptr, FILE_BEGIN) && SetEndOfFile(H(handle_));
+}
+
+LockResult TableFile::TryLock(int64_t offset, int64_t length) {
+  if (!handle_ || offset < 0 || length <= 0) return LockResult::kFailed;
+  OVERLAPPED ov = At(offset);
+  const uint64_t len = static_cast<uint64_t>(length);
+  if (LockFileEx(H(handle_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                 static_cast<DWORD>(len & 0xFFFFFFFFu), static_cast<DWORD>(len >> 32), &ov))
+    return LockResult::kLocked;
+  DWORD err = GetLastError();
+  return (err == ERROR_LOCK_VIOLATION || err == ERROR_SHARING_VIOLATION) ? LockResult::kConflict
+                                                                           : LockResult::kFailed;
+}
+
+bool TableFile::Unlock(int64_t offset, int64_t length) {
+  if (!handle_ || offset < 0 || length <= 0) return false;
+  OVERLAPPED ov = At(offset);
+  const uint64_t len = static_cast<uint64_t>(length);
+  return UnlockFileEx(H(handle_), 0, static_cast<DWORD>(len & 0xFFFFFFFFu), static_cast<DWORD>(len >> 32), &ov);
+}
+
+std::string FullPathName(const std::string& path) {
+  char buf[MAX_PATH];
+  DWORD n = GetFullPathNameA(path.c_str(), MAX_PATH, buf, nullptr);
+  if (n == 0 || n >= MAX_PATH) return "";
+  return std::string(buf, n);
+}
+
+void SleepMilliseconds(unsigned ms) { Sleep(ms); }
+
+double LocalTimeAsOleDate() {
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  st.wMilliseconds = 0;
+  double date = 0;
+  if (!SystemTimeToVariantTime(&st, &date)) return 0;
+  return date;
+}
+
+std::string OleDateText(double ole_date) {
+  SYSTEMTIME st;
+  if (!VariantTimeToSystemTime(ole_date, &st)) return "";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour,
+                st.wMinute, st.wSecond);
+  return buf;
+}
+
+}  // namespace platform
