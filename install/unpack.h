@@ -1,0 +1,41 @@
+#pragma once
+// The install worker's unpacking: both archives written to the work folder and
+// unpacked into the program and database folders, one list line, one progress
+// step and one uninstall-log record per extracted entry. Runs on the worker
+// thread; everything it shows goes through an UnpackView, so this code knows
+// nothing of the window.
+#include <string>
+
+namespace install {
+
+// What page 5 shows. The wizard implements it over its list box and progress
+// bar; the calls come from the worker thread.
+class UnpackView {
+ public:
+  virtual ~UnpackView() = default;
+  // Appends a line to the progress list and scrolls it into view.
+  virtual void add_line(const std::string& text) = 0;
+  virtual void set_progress_range(int minimum, int maximum) = 0;
+  virtual void set_progress(int position) = 0;
+};
+
+struct UnpackFolders {
+  std::string work;      // per-run work folder, ends with a backslash
+  std::string program;   // AppFolder as typed, normally ends with a backslash
+  std::string database;  // DataFolder as typed
+};
+
+// Runs the unpacking sequence. Returns an empty text when both archives were
+// unpacked and the log closed; otherwise the message that tells the user which
+// step failed. On failure nothing is rolled back and the log is left open:
+// every record already appended is in the file, and the caller ends the
+// process.
+std::string unpack_payloads(const UnpackFolders& folders, UnpackView& view);
+
+// The failure messages, one per step that can stop the installation.
+extern const char kProgramCopyFailed[];
+extern const char kProgramUnpackFailed[];
+extern const char kDatabaseCopyFailed[];
+extern const char kDatabaseUnpackFailed[];
+
+}  // namespace install
