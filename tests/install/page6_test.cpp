@@ -1,0 +1,120 @@
+// Page 6's actions on the machine: the ticked shortcuts and their log records,
+// and the components registered by the system's own regsvr32.
+#include <windows.h>
+
+#include "install/install_log.h"
+#include "install/make_folder_path.h"
+#include "payloads/demo/com_clsids.h"
+#include "platform/shell.h"
+#include "test_support.h"
+
+using namespace test_support;
+
+namespace {
+
+// The program folder of page 5: made, with the log's first record in it.
+std::string prepared_program_folder(const std::string& name) {
+  const std::string folder = fresh_folder(name) + "app folder\\";
+  EXPECT_TRUE(install::MakeFolderPath(folder));
+  install::create_uninstall_log(folder);
+  return folder;
+}
+
+TEST(Shortcuts, AllThreeTickedMakeEveryShortcutAndEightRecords) {
+  ComScope com;
+  const std::string app = prepared_program_folder("shortcuts_all");
+  RecordingView view;
+  install::create_shortcuts(app, {true, true, true}, view);
+
+  const std::string desktop_link = platform::get_special_folder(platform::kFolderDesktop) + "\\Pelmora.lnk";
+  const std::string programs_link = platform::get_special_folder(platform::kFolderPrograms) + "\\Pelmora.lnk";
+  const std::string group = platform::get_special_folder(platform::kFolderStartMenu) + "OrvanePelmora";
+  const std::string group_link = group + "\\Pelmora.lnk";
+  const std::string uninstall_link = group + "\\卸载Pelmora.lnk";
+  const std::string help_link = group + "\\软件使用帮助.lnk";
+
+  EXPECT_EQ(view.lines, (std::vector<std::string>{"-- 创建桌面快捷方式完毕", "-- 创建开始菜单快捷方式完毕",
+                                                  "-- 创建程序组菜单快捷方式完毕。", "-- 创建程序组菜单快捷方式完毕。",
+                                                  "-- 创建使用快捷方式完毕。"}));
+  // Page-6 ids are the record count before each append: the first repeats
+  // the id of the record before it.
+  EXPECT_EQ(log_records(install::uninstall_log_path(app)),
+            (std::vector<LogRecord>{{1, app, 5},
+                                    {1, desktop_link, 0},
+                                    {2, programs_link, 0},
+                                    {3, group, 1},
+                                    {4, group_link, 0},
+                                    {5, group_link, 0},
+                                    {6, uninstall_link, 0},
+                                    {7, uninstall_link, 0},
+                                    {8, help_link, 0}}));
+
+  EXPECT_STRCASEEQ(shortcut_target(desktop_link).c_str(), (app + "Pelmora_System.exe").c_str());
+  EXPECT_STRCASEEQ(shortcut_target(programs_link).c_str(), (app + "Pelmora_System.exe").c_str());
+  EXPECT_STRCASEEQ(shortcut_target(group_link).c_str(), (app + "Pelmora_System.exe").c_str());
+  EXPECT_STRCASEEQ(shortcut_target(uninstall_link).c_str(), (app + "Orvane_Uninstall.exe").c_str());
+  EXPECT_TRUE(platform::file_exists(help_link));
+}
+
+TEST(Shortcuts, NoneTickedAddsNoLineAndNoRecord) {
+  ComScope com;
+  const std::string app = prepared_program_folder("shortcuts_none");
+  RecordingView view;
+  install::create_shortcuts(app, {false, false, false}, view);
+  EXPECT_TRUE(view.lines.empty());
+  EXPECT_EQ(log_records(install::uninstall_log_path(app)), (std::vector<LogRecord>{{1, app, 5}}));
+}
+
+// Copies a file, failing the test when it cannot.
+void copy(const std::string& from, const std::string& to) {
+  ASSERT_TRUE(CopyFileA(from.c_str(), to.c_str(), FALSE)) << from << " -> " << to;
+}
+
+std::string own_folder() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string s = path;
+  return s.substr(0, s.find_last_of('\\') + 1);
+}
+
+TEST(Registration, RegistersTheFourComponentsWithTheSystemRegsvr32Only) {
+  const std::string root = fresh_folder("registration");
+  // Blanks, Chinese and a %...% in the folder: it must reach regsvr32 as typed.
+  const std::string app = root + "组件 %PATH% folder\\";
+  ASSERT_TRUE(install::MakeFolderPath(app));
+  for (const DemoComServer& com : kDemoComServers) {
+    copy(std::string(DEMO_BIN_DIR) + "/" + com.file_name, app + com.file_name);
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, (std::string("CLSID\\") + com.clsid).c_str());
+  }
+
+  // Impostors in the current folder and next to the running program.
+  const std::string planted = root + "planted\\";
+  ASSERT_TRUE(install::MakeFolderPath(planted));
+  const char* tools[] = {"regsvr32.exe", "cmd.exe"};
+  for (const char* tool : tools) {
+    copy(PLANTED_TOOL, planted + tool);
+    copy(PLANTED_TOOL, own_folder() + tool);
+  }
+  SetEnvironmentVariableA("PLANTED_MARKER_DIR", root.c_str());
+  char previous[MAX_PATH];
+  GetCurrentDirectoryA(sizeof previous, previous);
+  SetCurrentDirectoryA(planted.c_str());
+
+  RecordingView view;
+  install::register_components(app, view);
+
+  SetCurrentDirectoryA(previous);
+  for (const char* tool : tools) DeleteFileA((own_folder() + tool).c_str());
+
+  EXPECT_EQ(view.lines, std::vector<std::string>{"-- 注册系统组件完毕。"});
+  for (const DemoComServer& com : kDemoComServers) {
+    const std::string server =
+        registry_text(HKEY_CLASSES_ROOT, std::string("CLSID\\") + com.clsid + "\\InprocServer32", nullptr);
+    EXPECT_STRCASEEQ(server.c_str(), (app + com.file_name).c_str()) << com.file_name;
+  }
+  for (const char* tool : tools) {
+    EXPECT_FALSE(platform::file_exists(root + "ran-" + tool + ".txt")) << tool << " was run";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The install worker's unpacking with the real embedded payloads, into real
+// folders: list lines, progress, uninstall-log records and files on disk.
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "install/install_log.h"
+#include "install/make_folder_path.h"
+#include "install/payloads.h"
+#include "platform/zip_extract.h"
+#include "test_support.h"
+#include "uninstall_log/table_engine.h"
+
+using namespace test_support;
+using platform::zip::CentralEntry;
+
+namespace {
+
+std::string with_backslashes(std::string s) {
+  std::replace(s.begin(), s.end(), '/', '\\');
+  return s;
+}
+
+std::vector<CentralEntry> entries_of(const std::string& archive) {
+  std::vector<CentralEntry> entries;
+  EXPECT_TRUE(platform::list_archive(archive, &entries)) << archive;
+  return entries;
+}
+
+// A folder that cannot be made: its parent is a file.
+std::string blocked_folder(const std::string& root) {
+  platform::write_file(root + "blocker", {"not a folder"});
+  return root + "blocker\\inside\\";
+}
+
+class UnpackPayloads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fresh_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folders = {root + "work\\", root + "程序 目录\\", root + "db\\mysql\\"};
+  }
+  // A failed unpack leaves the log open, as the process would end right after.
+  void TearDown() override { uninstall_log::CloseAllTables(); }
+
+  // Page 5's part before the worker starts: both folders and the new log.
+  void prepare() {
+    ASSERT_TRUE(install::MakeFolderPath(folders.program));
+    ASSERT_TRUE(install::MakeFolderPath(folders.database));
+    install::create_uninstall_log(folders.program);
+  }
+
+  std::string root;
+  install::UnpackFolders folders;
+  RecordingView view;
+};
+
+TEST_F(UnpackPayloads, UnpacksBothArchivesListingAndLoggingEveryEvent) {
+  prepare();
+  ASSERT_EQ(install::unpack_payloads(folders, view), "");
+
+  const std::vector<CentralEntry> program = entries_of(folders.work + "install_temp.tzp");
+  const std::vector<CentralEntry> database = entries_of(folders.work + "Data_temp.tzp");
+  ASSERT_GT(program.size(), 100u);
+  ASSERT_GT(database.size(), 100u);
+
+  // n entries raise n + 1 events: the closing one repeats the last entry.
+  std::vector<std::string> lines = {"程序下在进行解压缩文件包，请稍候……", "文件准备就绪，开始复制文件到指定的目录"};
+  std::vector<LogRecord> records = {{1, folders.program, 5}};
+  std::vector<int> positions;
+  auto expect_events = [&](const std::vector<CentralEntry>& entries, const std::string& destination) {
+    for (size_t i = 0; i <= entries.size(); ++i) {
+      const std::string path = destination + with_backslashes(entries[std::min(i, entries.size() - 1)].name);
+      lines.push_back("正在复制" + path);
+      records.push_back({static_cast<int64_t>(records.size()) + 1, path, 0});
+      positions.push_back(i < entries.size() ? static_cast<int>(100 * i / entries.size()) : 100);
+    }
+  };
+  expect_events(program, folders.program);
+  lines.push_back("文件安装完成，开始复制数据库文件到指定的目录");
+  lines.push_back("数据库文件准备就绪，开始复制文件到指定的目录");
+  expect_events(database, folders.database);
+  lines.push_back("数据库安装完成");
+  lines.push_back("程序安装完毕。");
+
+  EXPECT_EQ(view.lines, lines);
+  EXPECT_EQ(view.positions, positions);
+  EXPECT_EQ(view.minimum, 0);
+  EXPECT_EQ(view.maximum, 100);
+  EXPECT_EQ(log_records(install::uninstall_log_path(folders.program)), records);
+
+  // Every file is on disk with the size and CRC-32 its entry gives.
+  auto expect_files = [](const std::vector<CentralEntry>& entries, const std::string& destination) {
+    for (const CentralEntry& e : entries) {
+      const std::string path = destination + with_backslashes(e.name);
+      if (e.is_directory()) {
+        EXPECT_TRUE(platform::folder_exists(path)) << path;
+        continue;
+      }
+      const std::string bytes = read_file(path);
+      EXPECT_EQ(bytes.size(), e.uncompressed_size) << path;
+      EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()), e.crc32) << path;
+    }
+  };
+  expect_files(program, folders.program);
+  expect_files(database, folders.database);
+
+  // The work copies are the embedded payloads byte for byte.
+  for (auto [payload, name] : {std::pair{install::Payload::ProgramArchive, "install_temp.tzp"},
+                               std::pair{install::Payload::DatabaseArchive, "Data_temp.tzp"}}) {
+    const std::string copy = read_file(folders.work + name);
+    ASSERT_EQ(copy.size(), install::payload_length(payload)) << name;
+    EXPECT_EQ(std::memcmp(copy.data(), install::payload_data(payload), copy.size()), 0) << name;
+  }
+}
+
+TEST_F(UnpackPayloads, CopyThatCannotBeWrittenStopsBeforeAnythingIsUnpacked) {
+  prepare();
+  folders.work = blocked_folder(root);
+  EXPECT_EQ(install::unpack_payloads(folders, view), install::kProgramCopyFailed);
+  EXPECT_EQ(view.lines, std::vector<std::string>{"程序下在进行解压缩文件包，请稍候……"});
+  EXPECT_EQ(log_records(install::uninstall_log_path(folders.program)),
+            (std::vector<LogRecord>{{1, folders.program, 5}}));
+}
+
+TEST_F(UnpackPayloads, DatabaseFolderThatCannotBeMadeFailsWithTheProgramKept) {
+  prepare();
+  folders.database = blocked_folder(root);
+  EXPECT_EQ(install::unpack_payloads(folders, view), install::kDatabaseUnpackFailed);
+
+  // The program archive is installed and logged; the failed extraction still
+  // raised its closing event, with no entry: an empty name.
+  const std::vector<CentralEntry> program = entries_of(folders.work + "install_temp.tzp");
+  const std::vector<LogRecord> records = log_records(install::uninstall_log_path(folders.program));
+  ASSERT_EQ(records.size(), 1 + (program.size() + 1) + 1);
+  EXPECT_EQ(records.back(), (LogRecord{static_cast<int64_t>(records.size()), "", 0}));
+  EXPECT_EQ(view.lines.back(), "正在复制");
+  EXPECT_EQ(view.positions.back(), 0);
+  EXPECT_TRUE(platform::file_exists(folders.program + "Pelmora_System.exe"));
+}
+
+}  // namespace
