@@ -1,5 +1,8 @@
 #include "platform/text.h"
 
+#include <cmath>
+#include <cstdio>
+
 namespace platform {
 
 static bool is_gbk_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
@@ -17,6 +20,86 @@ std::string remove_all_spaces(const std::string& text) {
     if (c != 0x20) out.push_back(static_cast<char>(c));
     ++i;
   }
+  return out;
+}
+
+static std::string group_thousands(const std::string& plain) {
+  size_t start = (!plain.empty() && plain[0] == '-') ? 1 : 0;
+  size_t int_end = plain.find_first_of(".eE", start);
+  if (int_end == std::string::npos) int_end = plain.size();
+  // Exponent notation (huge values) is left alone: it has no digit groups.
+  if (plain.find_first_of("eE") != std::string::npos) return plain;
+  std::string out = plain.substr(0, start);
+  size_t digits = int_end - start;
+  for (size_t i = 0; i < digits; ++i) {
+    if (i > 0 && (digits - i) % 3 == 0) out.push_back(',');
+    out.push_back(plain[start + i]);
+  }
+  out.append(plain, int_end, std::string::npos);
+  return out;
+}
+
+std::string number_to_text(double value, int decimals, bool thousands) {
+  if (decimals < 0) decimals = 0;
+  const double scale = std::pow(10.0, decimals);
+  double scaled = std::fabs(value) * scale + 1e-12;
+  double whole = std::floor(scaled);
+  if (scaled - whole >= 0.5) whole += 1.0;
+  double rounded = whole / scale;
+  if (value < 0 && rounded != 0) rounded = -rounded;
+
+  char buf[64];
+  int len = std::snprintf(buf, sizeof buf, "%.13g", rounded);
+  if (len <= 0 || static_cast<size_t>(len) >= sizeof buf) return std::string();
+  std::string out(buf, static_cast<size_t>(len));
+  // The C runtime follows the locale's point only after setlocale; never let a
+  // "," through as the point.
+  for (char& c : out)
+    if (c == ',') c = '.';
+  if (decimals > 0 && out.find_first_of("eE") == std::string::npos) {
+    size_t point = out.find('.');
+    if (point == std::string::npos) {
+      out.push_back('.');
+      point = out.size() - 1;
+    }
+    size_t have = out.size() - point - 1;
+    if (have < static_cast<size_t>(decimals)) out.append(static_cast<size_t>(decimals) - have, '0');
+  }
+  return thousands ? group_thousands(out) : out;
+}
+
+std::string text_left(const std::string& text, int n) {
+  if (n <= 0) return std::string();
+  return text.substr(0, static_cast<size_t>(n));
+}
+
+int find_text_reverse(const std::string& text, const std::string& part) {
+  if (part.empty() || part.size() > text.size()) return -1;
+  int found = -1;
+  for (size_t i = 0; i + part.size() <= text.size();) {
+    if (text.compare(i, part.size(), part) == 0) found = static_cast<int>(i) + 1;
+    i += (is_gbk_lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+  }
+  return found;
+}
+
+size_t last_backslash_position(const std::string& text) {
+  size_t found = std::string::npos;
+  for (size_t i = 0; i < text.size();) {
+    if (is_gbk_lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+      i += 2;
+      continue;
+    }
+    if (text[i] == '\\') found = i;
+    ++i;
+  }
+  return found;
+}
+
+std::string to_bytes(int32_t value) {
+  uint32_t v = static_cast<uint32_t>(value);
+  std::string out(4, '\0');
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
   return out;
 }
 

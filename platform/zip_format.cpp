@@ -91,9 +91,13 @@ bool parse_central_directory(const uint8_t* buf, size_t size, uint16_t count,
   return true;
 }
 
-size_t local_header_size(const uint8_t* buf, size_t size) {
+size_t local_header_total_size(const uint8_t* buf, size_t size) {
   if (!buf || size < kLocalHeaderFixedSize || read32(buf) != kLocalHeaderSignature) return 0;
-  size_t total = kLocalHeaderFixedSize + read16(buf + 26) + read16(buf + 28);
+  return kLocalHeaderFixedSize + read16(buf + 26) + read16(buf + 28);
+}
+
+size_t local_header_size(const uint8_t* buf, size_t size) {
+  size_t total = local_header_total_size(buf, size);
   return total <= size ? total : 0;
 }
 

@@ -58,6 +58,12 @@ bool parse_central_directory(const uint8_t* buf, size_t size, uint16_t count,
 // a complete local header.
 size_t local_header_size(const uint8_t* buf, size_t size);
 
+// The same size read from the header's fixed part alone (at least 30 bytes of
+// buf), for callers that read the header in two steps: 30 + name length +
+// extra length, possibly more than size; 0 when buf does not start a local
+// header.
+size_t local_header_total_size(const uint8_t* buf, size_t size);
+
 // True when the entry name can be joined under a destination folder without
 // leaving it: not empty, no ".." component (nor "...", ".. " and other
 // all-dots-and-blanks components that Windows trims to ".."), not absolute ("/x" or "\x"), no

@@ -17,4 +17,77 @@ TEST(RemoveAllSpaces, DropsAsciiAndFullWidthBlanksOnly) {
   for (const auto& c : cases) EXPECT_EQ(platform::remove_all_spaces(c.in), c.out) << c.in;
 }
 
+TEST(NumberToText, RoundsHalfAwayFromZeroAndPadsDecimals) {
+  struct Case { double value; int decimals; bool thousands; const char* out; } cases[] = {
+      {2, 2, false, "2.00"},
+      {1234.567, 2, false, "1234.57"},
+      {0.5, 0, false, "1"},
+      {-0.5, 0, false, "-1"},
+      {1.5, 0, false, "2"},
+      {2.5, 0, false, "3"},         // not banker's rounding
+      {0.125, 2, false, "0.13"},
+      {2.675, 2, false, "2.68"},    // 267.4999... in binary; the 1e-12 nudge lifts it
+      {1.005, 2, false, "1.01"},
+      {-1.005, 2, false, "-1.01"},
+      {0.004, 2, false, "0.00"},
+      {-0.004, 2, false, "0.00"},   // no "-0.00"
+      {7, 0, false, "7"},
+      {1.1, 3, false, "1.100"},
+      {3.14159, 4, false, "3.1416"},
+      {19.99, 1, false, "20.0"},
+      {123456789012.0, 0, false, "123456789012"},
+      {1234567.891, 2, true, "1,234,567.89"},
+      {-1234.5, 1, true, "-1,234.5"},
+      {999, 0, true, "999"},
+      {1000, 2, true, "1,000.00"},
+      {0.25, -1, false, "0"},       // negative decimals count as none
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::number_to_text(c.value, c.decimals, c.thousands), c.out)
+        << c.value << " with " << c.decimals << " decimals";
+}
+
+TEST(TextLeft, TakesLeadingBytes) {
+  EXPECT_EQ(platform::text_left("ABCDEF", 3), "ABC");
+  EXPECT_EQ(platform::text_left("AB", 5), "AB");
+  EXPECT_EQ(platform::text_left("AB", 0), "");
+  EXPECT_EQ(platform::text_left("AB", -2), "");
+  EXPECT_EQ(platform::text_left("", 2), "");
+}
+
+TEST(FindTextReverse, LastMatchOnCharacterBoundaries) {
+  struct Case { std::string text, part; int pos; } cases[] = {
+      {"abcabc", "bc", 5},
+      {"abcabc", "abc", 4},
+      {"abc", "x", -1},
+      {"", "a", -1},
+      {"abc", "", -1},
+      {"ab", "abc", -1},
+      {"C:\\安装\\程序\\", "\\", 13},
+      // 0xB0 0x5C is one GBK character: its trail byte is no backslash.
+      {"\xB0\x5C" "a", "\\", -1},
+      {"\xB0\x5C\\", "\\", 3},
+      // "装安" is D7 B0 B0 B2: the bytes B0 B0 straddle two characters.
+      {"装安", "\xB0\xB0", -1},
+      {"安装安装", "安装", 5},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::find_text_reverse(c.text, c.part), c.pos) << c.text << " / " << c.part;
+}
+
+TEST(LastBackslashPosition, SkipsGbkTrailBytes) {
+  EXPECT_EQ(platform::last_backslash_position("C:\\a\\b"), 4u);
+  EXPECT_EQ(platform::last_backslash_position("\xB0\x5C"), std::string::npos);
+  EXPECT_EQ(platform::last_backslash_position("a\\\xB0\x5C"), 1u);
+  EXPECT_EQ(platform::last_backslash_position(""), std::string::npos);
+}
+
+TEST(ToBytes, IntegersLittleEndianAndTextsWithoutTerminator) {
+  EXPECT_EQ(platform::to_bytes(0x12345678), std::string("\x78\x56\x34\x12", 4));
+  EXPECT_EQ(platform::to_bytes(-1), std::string("\xFF\xFF\xFF\xFF", 4));
+  EXPECT_EQ(platform::to_bytes(0), std::string(4, '\0'));
+  EXPECT_EQ(platform::to_bytes(std::string("安装")), std::string("\xB0\xB2\xD7\xB0"));
+  EXPECT_EQ(platform::bytes_length(platform::to_bytes("OP7K2M9QX4R8TZ")), 14);
+  EXPECT_EQ(platform::bytes_length(""), 0);
+}
+
 }  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+// File-system services: thin layers over the Win32 ANSI file calls. Paths are
+// GBK texts; failures come back as results, never as exceptions.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// True when FindFirstFileA finds an entry for path. An empty path, a path
+// ending in a backslash and a drive root find nothing (false), so an existing
+// folder named with a trailing backslash gives false.
+bool file_exists(const std::string& path);
+
+// CreateDirectoryA, one level only; false when it already exists, its parent
+// is missing or the path is empty.
+bool create_directory(const std::string& path);
+
+// Creates the folder and every missing folder above it, level by level
+// (drive roots "X:\" and UNC "\\server\share\" prefixes are taken as given).
+// True when the folder exists afterwards; false for an empty path or when a
+// level cannot be made (a file stands in the way, the drive does not exist).
+bool create_folder_path(const std::string& path);
+
+// True when path names an existing folder (GetFileAttributesA).
+bool folder_exists(const std::string& path);
+
+// DeleteFileA; true when the file was deleted.
+bool delete_file(const std::string& path);
+
+// Removes a folder and everything below it, depth-first. Leading blanks are
+// skipped; an empty path or a drive root gives false and deletes nothing.
+// Entries whose names begin with "." are skipped and single failures are
+// ignored; true when the folder itself was removed.
+bool delete_directory(const std::string& path);
+
+// Creates or truncates the file and writes the blocks in order. False for an
+// empty path or when the file cannot be opened or fully written.
+bool write_file(const std::string& path, const std::vector<std::string>& blocks);
+
+// Free space available to the caller on the drive named by the first character
+// of text (a Latin letter, either case; anything else, an empty text too, means
+// the current drive), in KB (bytes / 1,024) truncated to 32 bits as the wizard
+// has always shown it; -1 on failure.
+int32_t disk_free_space(const std::string& text);
+
+// The same query without the 32-bit truncation: the true number of KB free to
+// the caller (drives with more than 2,147,483,647 KB free); -1 on failure.
+int64_t disk_free_kilobytes64(const std::string& text);
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+#include "platform/process.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace platform {
+
+bool run_program(const std::string& command_line, bool wait, int show_mode) {
+  if (command_line.empty()) return false;
+  // CreateProcessA may write into the command line buffer.
+  std::vector<char> line(command_line.begin(), command_line.end());
+  line.push_back('\0');
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  if (show_mode == kShowHidden) {
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_HIDE;
+  }
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return false;
+  if (wait) WaitForSingleObject(pi.hProcess, INFINITE);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return true;
+}
+
+static DWORD WINAPI thread_entry(LPVOID param) {
+  reinterpret_cast<ThreadRoutine>(param)();
+  return 0;
+}
+
+bool start_thread(ThreadRoutine routine, intptr_t* handle) {
+  if (handle) *handle = 0;
+  if (!routine || !handle) return false;
+  HANDLE h = CreateThread(nullptr, 0, thread_entry, reinterpret_cast<LPVOID>(routine), 0, nullptr);
+  if (!h) return false;
+  *handle = reinterpret_cast<intptr_t>(h);
+  return true;
+}
+
+bool close_thread_handle(intptr_t handle) {
+  if (!handle) return false;
+  return CloseHandle(reinterpret_cast<HANDLE>(handle)) != FALSE;
+}
+
+std::string system_folder() {
+  char buf[MAX_PATH + 1];
+  UINT n = GetSystemDirectoryA(buf, sizeof buf);
+  if (n == 0 || n >= sizeof buf) return std::string();
+  std::string out(buf, n);
+  if (out.back() != '\\') out.push_back('\\');
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+// Process and thread services over CreateProcessA / CreateThread.
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Show modes the setup uses for run_program.
+constexpr int kShowHidden = 1;  // SW_HIDE
+constexpr int kShowNormal = 0;  // the started program's own default
+
+// Starts command_line with CreateProcessA: the line is passed unchanged, no
+// handles are inherited, the setup's current directory is used. show_mode
+// kShowHidden hides the program's window. With wait = true the call blocks
+// until the process ends (no window messages are handled meanwhile). True when
+// the process was started; its exit code is not read.
+bool run_program(const std::string& command_line, bool wait, int show_mode);
+
+// A thread routine: takes nothing, returns nothing.
+using ThreadRoutine = void (*)();
+
+// Starts routine at once on a new thread (default stack, no parameter) and
+// stores its handle, which stays open, in *handle. True when created; *handle
+// is 0 otherwise.
+bool start_thread(ThreadRoutine routine, intptr_t* handle);
+
+// Closes a thread handle from start_thread; the thread runs on. False when
+// the handle was not open.
+bool close_thread_handle(intptr_t handle);
+
+// The Windows system folder (GetSystemDirectoryA), ending with one backslash,
+// for running system programs by full path; empty on failure.
+std::string system_folder();
+
+}  // namespace platform

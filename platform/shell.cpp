@@ -1,0 +1,85 @@
+#include "platform/shell.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <vector>
+
+namespace platform {
+
+static std::string with_one_backslash(std::string path) {
+  // A GBK character may end in byte 0x5C; it is not a separator.
+  if (path.empty()) return path;
+  const char* end = path.c_str() + path.size();
+  const char* last = CharPrevA(path.c_str(), end);
+  if (!(last == end - 1 && *last == '\\')) path.push_back('\\');
+  return path;
+}
+
+std::string get_special_folder(int kind) {
+  char buf[MAX_PATH + 1] = {};
+  if (kind == kFolderTemporary) {
+    DWORD n = GetTempPathA(sizeof buf, buf);
+    if (n == 0 || n >= sizeof buf) return std::string();
+    return with_one_backslash(std::string(buf, n));
+  }
+  int csidl;
+  switch (kind) {
+    case kFolderDesktop: csidl = CSIDL_DESKTOPDIRECTORY; break;
+    case kFolderStartMenu: csidl = CSIDL_STARTMENU; break;
+    case kFolderPrograms: csidl = CSIDL_PROGRAMS; break;
+    default: return std::string();
+  }
+  if (!SHGetSpecialFolderPathA(nullptr, buf, csidl, FALSE)) return std::string();
+  return with_one_backslash(buf);
+}
+
+bool initialize_com() {
+  HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  // S_FALSE: already initialised on this thread; RPC_E_CHANGED_MODE: COM is
+  // usable in the other threading model.
+  return SUCCEEDED(hr) || hr == RPC_E_CHANGED_MODE;
+}
+
+static std::wstring widen(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
+  return out;
+}
+
+bool create_shortcut(const std::string& link_file, const std::string& target, const std::string& description,
+                     const std::string& arguments, const std::string& working_folder) {
+  if (link_file.empty()) return false;
+  std::string file = link_file;
+  // "." is ASCII and never a GBK trail byte, so a byte search is exact.
+  if (file.find('.') == std::string::npos) file += ".lnk";
+  std::wstring wide_file = widen(file);
+  if (wide_file.empty()) return false;
+
+  IShellLinkA* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                              reinterpret_cast<void**>(&link))))
+    return false;
+  bool ok = SUCCEEDED(link->SetPath(target.c_str())) && SUCCEEDED(link->SetShowCmd(SW_SHOW));
+  if (ok && !description.empty()) ok = SUCCEEDED(link->SetDescription(description.c_str()));
+  if (ok && !arguments.empty()) ok = SUCCEEDED(link->SetArguments(arguments.c_str()));
+  if (ok && !working_folder.empty()) ok = SUCCEEDED(link->SetWorkingDirectory(working_folder.c_str()));
+  if (ok) {
+    IPersistFile* persist = nullptr;
+    ok = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)));
+    if (ok) {
+      ok = SUCCEEDED(persist->Save(wide_file.c_str(), TRUE));
+      persist->Release();
+    }
+  }
+  link->Release();
+  return ok;
+}
+
+}  // namespace platform

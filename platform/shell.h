@@ -1,0 +1,33 @@
+#pragma once
+// Shell services: the current user's special folders and shortcut files.
+#include <string>
+
+namespace platform {
+
+// The service's own folder kinds for get_special_folder.
+constexpr int kFolderDesktop = 3;     // CSIDL_DESKTOPDIRECTORY
+constexpr int kFolderStartMenu = 5;   // CSIDL_STARTMENU
+constexpr int kFolderPrograms = 6;    // CSIDL_PROGRAMS
+constexpr int kFolderTemporary = 11;  // GetTempPathA
+
+// The current user's folder of the given kind (see above), not created when
+// missing, always ending with one backslash; empty on failure or for an
+// unknown kind.
+std::string get_special_folder(int kind);
+
+// Initialises COM (apartment-threaded) on the calling thread; the interface
+// thread calls it once at start-up, before create_shortcut. True when COM is
+// usable on this thread afterwards.
+bool initialize_com();
+
+// Writes a shortcut file through IShellLinkA + IPersistFile::Save, replacing an
+// existing one. ".lnk" is appended when link_file holds no "." at all. target
+// is set unchanged (a URL too); show command SW_SHOW; description, arguments
+// and working_folder are set only when not empty; no icon, no hot key. True
+// when saved. COM must be initialised on the calling thread.
+bool create_shortcut(const std::string& link_file, const std::string& target,
+                     const std::string& description = std::string(),
+                     const std::string& arguments = std::string(),
+                     const std::string& working_folder = std::string());
+
+}  // namespace platform

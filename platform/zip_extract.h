@@ -1,0 +1,55 @@
+#pragma once
+// The window's archive extraction component: unpacks a PKWARE ZIP archive
+// (stored and deflated entries) into a folder, raising one event per entry.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/zip_format.h"
+
+namespace platform {
+
+class ZipComponent {
+ public:
+  // Unpacks archive into destination. Result:
+  //  -1  either argument empty, or the archive file is missing; nothing
+  //      happens, no event;
+  //   0  the destination folder cannot be created, the file is not a ZIP
+  //      (must start with "PK\3\4" and have a readable central directory), an
+  //      entry name would leave the destination (.., absolute, drive, UNC,
+  //      device, ':' stream; checked for all entries before anything is
+  //      written), or an entry fails (unsupported method or encryption, read,
+  //      inflate, write, size or CRC-32 mismatch, folder not creatable; a file
+  //      that failed is deleted again);
+  //   1  every entry was unpacked.
+  // Entries go in central-directory order to destination + name ('/' made
+  // '\'); folders are created with all missing levels; files replace existing
+  // ones, get the entry's time and normal attributes. Folders above a file are
+  // not created for it (the archive must carry folder entries). After each
+  // entry current_name() is its full path and the handler gets
+  // 100 * i / n (i from 0). Unless the result is -1, a closing event follows:
+  // position 100 with the last entry's name when the entries were counted,
+  // else position 0 with an empty name. So n entries give n + 1 events.
+  int extract(const std::string& archive, const std::string& destination);
+
+  // Full destination path of the latest event's entry (a folder's ends with a
+  // backslash); empty before the first entry of an extract.
+  std::string current_name() const { return current_name_; }
+
+  // The per-entry event, called synchronously on the extracting thread.
+  void set_entry_done_handler(std::function<void(int position)> handler) { handler_ = std::move(handler); }
+
+ private:
+  void fire(int position) {
+    if (handler_) handler_(position);
+  }
+  std::string current_name_;
+  std::function<void(int)> handler_;
+};
+
+// Reads the central directory of the ZIP at path into out; false when the file
+// cannot be read or is not a ZIP.
+bool list_archive(const std::string& path, std::vector<zip::CentralEntry>* out);
+
+}  // namespace platform

@@ -1,0 +1,234 @@
+#include "platform/zip_extract.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+#include "tests/platform/scratch.h"
+#include "tests/platform/zip_builder.h"
+
+namespace {
+
+using namespace testing_support;
+
+// One raised event: its position and current_name() at that moment.
+struct Event {
+  int position;
+  std::string name;
+  bool operator==(const Event& o) const { return position == o.position && name == o.name; }
+};
+std::ostream& operator<<(std::ostream& os, const Event& e) { return os << "(" << e.position << ", " << e.name << ")"; }
+
+// "Normal" attributes: Wine always reports the archive bit, so check that
+// none of these is left.
+constexpr DWORD kSpecialAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+class ZipExtract : public ::testing::Test {
+ protected:
+  ZipExtract() {
+    zip_.set_entry_done_handler([this](int position) { events_.push_back({position, zip_.current_name()}); });
+  }
+  // Writes the archive bytes into the scratch folder and extracts them to
+  // dest (a folder under the scratch folder unless absolute).
+  int run(const std::string& archive_bytes, const std::string& dest = "out\\") {
+    std::string archive = dir_.path() + "包.tzp";
+    EXPECT_TRUE(platform::write_file(archive, {archive_bytes}));
+    return zip_.extract(archive, dest.size() > 1 && dest[1] == ':' ? dest : dir_.path() + dest);
+  }
+  std::string out(const std::string& rel = "") const { return dir_.path() + "out\\" + rel; }
+
+  ScratchFolder dir_;
+  platform::ZipComponent zip_;
+  std::vector<Event> events_;
+};
+
+TEST_F(ZipExtract, UnpacksStoredDeflatedAndFolderEntriesWithOneEventEach) {
+  std::string big(100000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) % 251);  // spans many 16 KB pieces
+  ZipEntry described = deflated("程序/late.txt", "sizes follow the data");
+  described.flags = 8;
+  std::string archive = build_zip({folder("程序/"), stored("程序/说明.txt", "说明文字"), deflated("程序/big.bin", big),
+                                   folder("程序/空/"), described, stored("empty.txt", "")});
+  ASSERT_EQ(run(archive, "out"), 1);  // no trailing backslash given
+
+  EXPECT_EQ(read_file(out("程序\\说明.txt")), "说明文字");
+  EXPECT_EQ(read_file(out("程序\\big.bin")), big);
+  EXPECT_EQ(read_file(out("程序\\late.txt")), "sizes follow the data");
+  EXPECT_EQ(read_file(out("empty.txt")), "");
+  EXPECT_TRUE(is_folder(out("程序\\空")));
+
+  // n + 1 events: one per entry at 100 * i / n, then a closing 100 naming the last.
+  std::vector<Event> expected = {
+      {0, out("程序\\")},         {16, out("程序\\说明.txt")}, {33, out("程序\\big.bin")},
+      {50, out("程序\\空\\")},    {66, out("程序\\late.txt")}, {83, out("empty.txt")},
+      {100, out("empty.txt")},
+  };
+  EXPECT_EQ(events_, expected);
+  EXPECT_EQ(zip_.current_name(), out("empty.txt"));
+}
+
+TEST_F(ZipExtract, SetsTimesFromTheEntryAndNormalAttributes) {
+  ZipEntry e = stored("t.txt", "x");
+  e.dos_date = ((2020 - 1980) << 9) | (2 << 5) | 29;  // 2020-02-29
+  e.dos_time = (23 << 11) | (59 << 5) | (58 / 2);     // 23:59:58
+  ASSERT_EQ(run(build_zip({e})), 1);
+  HANDLE h = CreateFileA(out("t.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  FILETIME written, local;
+  ASSERT_TRUE(GetFileTime(h, nullptr, nullptr, &written));
+  CloseHandle(h);
+  WORD date = 0, time = 0;
+  ASSERT_TRUE(FileTimeToLocalFileTime(&written, &local));
+  ASSERT_TRUE(FileTimeToDosDateTime(&local, &date, &time));
+  EXPECT_EQ(date, e.dos_date);
+  EXPECT_EQ(time, e.dos_time);
+  EXPECT_EQ(GetFileAttributesA(out("t.txt").c_str()) & kSpecialAttributes, 0u);
+}
+
+TEST_F(ZipExtract, ReplacesExistingFilesEvenReadOnlyOnes) {
+  ASSERT_TRUE(platform::create_folder_path(out()));
+  ASSERT_TRUE(platform::write_file(out("a.txt"), {std::string(5000, 'o')}));
+  ASSERT_TRUE(platform::write_file(out("b.txt"), {"old"}));
+  ASSERT_TRUE(SetFileAttributesA(out("b.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_EQ(run(build_zip({stored("a.txt", "new"), deflated("b.txt", "newer")})), 1);
+  EXPECT_EQ(read_file(out("a.txt")), "new");
+  EXPECT_EQ(read_file(out("b.txt")), "newer");
+  EXPECT_EQ(GetFileAttributesA(out("b.txt").c_str()) & kSpecialAttributes, 0u);
+}
+
+TEST_F(ZipExtract, EmptyArgumentsOrMissingArchiveGiveMinusOneAndNothingElse) {
+  std::string archive = dir_.path() + "a.zip";
+  ASSERT_TRUE(platform::write_file(archive, {build_zip({stored("a", "1")})}));
+  EXPECT_EQ(zip_.extract("", out()), -1);
+  EXPECT_EQ(zip_.extract(archive, ""), -1);
+  EXPECT_EQ(zip_.extract(dir_.path() + "missing.zip", out()), -1);
+  EXPECT_TRUE(events_.empty());
+  EXPECT_FALSE(is_folder(out()));
+}
+
+TEST_F(ZipExtract, NotAZipGivesZeroAndOneEventAtZeroWithEmptyName) {
+  struct Case { const char* label; std::string bytes; } cases[] = {
+      {"text", "this is a plain text file, not an archive at all"},
+      {"empty file", ""},
+      {"signature only", "PK\x03\x04"},
+      {"end record but wrong start", build_zip({stored("a", "1")}).substr(4).insert(0, "MZ\x90\x00")},
+      {"cut before the central directory", build_zip({stored("a.txt", std::string(300, 'a'))}).substr(0, 200)},
+  };
+  // A previous run's name must not leak into the failure event.
+  ASSERT_EQ(run(build_zip({stored("first.txt", "1")})), 1);
+  for (const auto& c : cases) {
+    events_.clear();
+    EXPECT_EQ(run(c.bytes), 0) << c.label;
+    EXPECT_EQ(events_, (std::vector<Event>{{0, ""}})) << c.label;
+    EXPECT_EQ(zip_.current_name(), "") << c.label;
+  }
+  EXPECT_TRUE(is_folder(out()));  // the destination is made before the archive is read
+}
+
+TEST_F(ZipExtract, DestinationThatCannotBeMadeGivesZero) {
+  ASSERT_TRUE(platform::write_file(dir_.path() + "blocker", {"x"}));
+  EXPECT_EQ(run(build_zip({stored("a", "1")}), "blocker\\sub\\"), 0);
+  EXPECT_EQ(events_, (std::vector<Event>{{0, ""}}));
+  DWORD drives = GetLogicalDrives();
+  std::string missing;
+  for (int i = 25; i >= 3 && missing.empty(); --i)
+    if (!(drives & (1u << i))) missing = std::string(1, static_cast<char>('A' + i)) + ":\\dest\\";
+  events_.clear();
+  EXPECT_EQ(run(build_zip({stored("a", "1")}), missing), 0);
+  EXPECT_EQ(events_, (std::vector<Event>{{0, ""}}));
+}
+
+// A damaged entry fails the walk: result 0, the entries before it stay, the
+// damaged file is not left behind, and the closing event names the last entry
+// that was done.
+TEST_F(ZipExtract, DamagedEntryFailsTheWalk) {
+  std::string text(40000, 'q');
+  for (size_t i = 0; i < text.size(); i += 7) text[i] = static_cast<char>('a' + i % 26);
+  ZipEntry bad_crc_stored = stored("bad.txt", "payload");
+  bad_crc_stored.corrupt_crc = true;
+  ZipEntry bad_crc_deflated = deflated("bad.txt", text);
+  bad_crc_deflated.corrupt_crc = true;
+  ZipEntry short_stream = deflated("bad.txt", text);  // deflate data cut short
+  short_stream.compressed_size_delta = -20;
+  ZipEntry encrypted = stored("bad.txt", "secret");
+  encrypted.flags = 1;
+  ZipEntry unknown_method = stored("bad.txt", "bzip2?");
+  unknown_method.method = 12;
+  ZipEntry stored_size_mismatch = stored("bad.txt", "abcdef");
+  stored_size_mismatch.compressed_size_delta = -2;
+  ZipEntry no_parent = stored("nofolder/bad.txt", "x");  // folders above files are not made
+  struct Case { const char* label; ZipEntry entry; } cases[] = {
+      {"CRC of a stored entry", bad_crc_stored}, {"CRC of a deflated entry", bad_crc_deflated},
+      {"truncated deflate data", short_stream},  {"encrypted", encrypted},
+      {"unknown method", unknown_method},        {"stored sizes differ", stored_size_mismatch},
+      {"missing parent folder", no_parent},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    events_.clear();
+    std::string dest = "out" + std::to_string(k++) + "\\";
+    ASSERT_EQ(run(build_zip({stored("good.txt", "ok"), c.entry, stored("after.txt", "x")}), dest), 0) << c.label;
+    std::string good = dir_.path() + dest + "good.txt";
+    EXPECT_EQ(read_file(good), "ok") << c.label;
+    EXPECT_FALSE(is_file(dir_.path() + dest + "bad.txt")) << c.label;
+    EXPECT_FALSE(is_file(dir_.path() + dest + "after.txt")) << c.label;
+    EXPECT_EQ(events_, (std::vector<Event>{{0, good}, {100, good}})) << c.label;
+  }
+}
+
+TEST_F(ZipExtract, ArchiveCutAnywhereGivesZero) {
+  std::string archive = build_zip({stored("a.txt", "aaaa"), deflated("b.bin", std::string(3000, 'b'))});
+  for (size_t length = 0; length < archive.size(); length += 13) {
+    events_.clear();
+    EXPECT_EQ(run(archive.substr(0, length)), 0) << length;
+    EXPECT_EQ(events_, (std::vector<Event>{{0, ""}})) << length;
+  }
+}
+
+TEST_F(ZipExtract, EntryPointingPastTheEndOfTheFileFails) {
+  std::string archive = build_zip({stored("a.txt", "aaaa"), stored("b.txt", "bbbb")});
+  size_t second = archive.find(std::string("PK\x01\x02", 4), archive.find(std::string("PK\x01\x02", 4)) + 4);
+  ASSERT_NE(second, std::string::npos);
+  archive.replace(second + 42, 4, std::string("\xF0\xFF\xFF\x7F", 4));  // local header offset
+  EXPECT_EQ(run(archive), 0);
+  EXPECT_EQ(read_file(out("a.txt")), "aaaa");
+  EXPECT_FALSE(is_file(out("b.txt")));
+  EXPECT_EQ(events_, (std::vector<Event>{{0, out("a.txt")}, {100, out("a.txt")}}));
+}
+
+TEST_F(ZipExtract, HostileNamesAreRefusedBeforeAnythingIsWritten) {
+  const char* names[] = {
+      "../escape.txt",     "a/../../escape.txt", "..\\escape.txt",          "/escape.txt",
+      "\\escape.txt",      "C:escape.txt",       "C:\\escape.txt",          "\\\\server\\share\\escape.txt",
+      "\\\\?\\C:\\escape.txt", "good.txt:stream", "...\\escape.txt",
+  };
+  int k = 0;
+  for (const char* name : names) {
+    events_.clear();
+    std::string dest = "deep" + std::to_string(k++) + "\\d\\";
+    ASSERT_EQ(run(build_zip({stored("first.txt", "1"), stored(name, "evil")}), dest), 0) << name;
+    EXPECT_FALSE(is_file(dir_.path() + dest + "first.txt")) << name;
+    EXPECT_FALSE(is_file(dir_.path() + "escape.txt")) << name;
+    EXPECT_FALSE(is_file(dir_.path() + "deep" + std::to_string(k - 1) + "\\escape.txt")) << name;
+    EXPECT_FALSE(is_file("C:\\escape.txt")) << name;
+    EXPECT_EQ(events_, (std::vector<Event>{{100, ""}})) << name;
+  }
+}
+
+TEST_F(ZipExtract, ListArchiveReadsTheCentralDirectory) {
+  std::string archive = dir_.path() + "list.zip";
+  ASSERT_TRUE(platform::write_file(archive, {build_zip({folder("d/"), deflated("d/f.txt", "hello")})}));
+  std::vector<platform::zip::CentralEntry> entries;
+  ASSERT_TRUE(platform::list_archive(archive, &entries));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_TRUE(entries[0].is_directory());
+  EXPECT_EQ(entries[1].name, "d/f.txt");
+  EXPECT_EQ(entries[1].uncompressed_size, 5u);
+  ASSERT_TRUE(platform::write_file(archive, {"not a zip"}));
+  EXPECT_FALSE(platform::list_archive(archive, &entries));
+  EXPECT_FALSE(platform::list_archive(dir_.path() + "missing.zip", &entries));
+}
+
+}  // namespace
