@@ -1,0 +1,37 @@
+#pragma once
+// The pages that change the machine: page 5 starts the install worker, page 6
+// makes the shortcuts and registers the components, and the Exit button and
+// close requests are guarded while the installation is under way.
+#include <cstdint>
+
+namespace wizard {
+
+// Exit code of a run whose installation failed, so a script that runs the
+// setup sees the failure (0 would report it as success).
+constexpr int kInstallFailedExitCode = 1;
+
+// Notice the worker posts to the window when both archives are installed.
+constexpr int kWorkerFinishedNotice = 1;
+
+// Page 5: starts InstallWorker on its own thread, its handle in
+// WorkerThreadHandle, and returns at once. Next stays disabled until the
+// worker's finished notice arrives, so page 6 never overlaps the worker's use
+// of the uninstall log.
+void StartInstallWorker();
+
+// The window's notice event (interface thread).
+void WorkerNotice(int code);
+
+// Page 6's entry actions: the ticked shortcuts with their log records, the
+// component registration, then Back disabled once more.
+void EnterComponentsPage();
+
+// Click of the Exit button 按钮3: refused on pages 5 and 6; on page 7 the
+// driver package is installed and the work folder removed; then the program
+// ends with exit code 0.
+void ExitPressed();
+
+// The window's can-be-closed event: refused (false) on pages 5 and 6.
+bool CloseRequested();
+
+}  // namespace wizard
