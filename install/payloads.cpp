@@ -1,0 +1,37 @@
+#include "install/payloads.h"
+
+#include <vector>
+
+#include "install/payload_ids.h"
+#include "platform/files.h"
+#include "platform/resources.h"
+
+namespace install {
+
+namespace {
+
+platform::ResourceBytes find(Payload payload) {
+  switch (payload) {
+    case Payload::ProgramArchive: return platform::find_rcdata(IDR_PROGRAM_ARCHIVE);
+    case Payload::DatabaseArchive: return platform::find_rcdata(IDR_DATABASE_ARCHIVE);
+    case Payload::DriverPackage: return platform::find_rcdata(IDR_DRIVER_PACKAGE);
+  }
+  return {};
+}
+
+}  // namespace
+
+const uint8_t* payload_data(Payload payload) { return find(payload).data; }
+
+uint32_t payload_length(Payload payload) { return find(payload).size; }
+
+bool write_payload(Payload payload, const std::string& path) {
+  platform::ResourceBytes bytes = find(payload);
+  if (!bytes.data) return false;
+  // write_file takes byte strings, so the payload is copied once here, at the
+  // moment it is written out.
+  std::vector<std::string> blocks{std::string(reinterpret_cast<const char*>(bytes.data), bytes.size)};
+  return platform::write_file(path, blocks);
+}
+
+}  // namespace install

@@ -1,0 +1,49 @@
+#pragma once
+// The rules a payload must meet before the build embeds it, as pure code over
+// the payload's bytes (no Windows headers), so the build-time checker and the
+// tests share it. The archive rules are the conditions of the setup's
+// extraction; the program archive must also hold the six files the setup
+// names at its root.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace payload_check {
+
+// Rule names, as they appear in messages (and in docs/vendor-payloads.md).
+inline constexpr const char kRuleZipLayout[] = "standard ZIP layout";
+inline constexpr const char kRuleRootFiles[] = "the six root files present";
+inline constexpr const char kRuleFolderOrder[] = "every folder entry ahead of the entries inside it";
+inline constexpr const char kRuleMethods[] = "methods 0 or 8 only";
+inline constexpr const char kRuleNoEncryption[] = "no encryption";
+inline constexpr const char kRuleSafeNames[] = "entry names inside the destination folder";
+inline constexpr const char kRuleGbkNames[] = "entry names in GBK";
+inline constexpr const char kRuleInstallerPackage[] = "Windows Installer package";
+
+// The files the setup joins to the program folder by bare name.
+inline constexpr const char* kRootFiles[6] = {"Pelmora_System.exe", "Orvane_Uninstall.exe", "barcodex.ocx",
+                                              "BarCode.dll",        "gregn50.dll",          "ReportX.ocx"};
+
+enum class PayloadKind { ProgramArchive, DatabaseArchive, DriverPackage };
+
+struct Violation {
+  std::string rule;    // one of the kRule... names
+  std::string entry;   // the entry concerned, raw GBK bytes; empty when none
+  std::string detail;  // what exactly is wrong, ASCII
+};
+
+// Checks a payload's bytes against the rules of its kind, in entry order; an
+// empty result means the payload may be embedded. Archives: a ZIP whose
+// central directory reads whole, starting with a local header, every entry's
+// local header in place, methods 0/8, no encryption, safe names, no UTF-8
+// flag on non-ASCII names, each folder level of a name listed as a folder
+// entry earlier; the program archive also the six root files. Driver package:
+// an OLE compound file (what a Windows Installer package is).
+std::vector<Violation> check_payload(const uint8_t* data, size_t size, PayloadKind kind);
+
+// One line for a violation: the rule in quotes, the entry (non-ASCII bytes as
+// \xHH, so the line reads the same in any build log) and the detail.
+std::string describe(const Violation& violation);
+
+}  // namespace payload_check

@@ -1,0 +1,209 @@
+// The rules payload_check applies before embedding, on the real payloads and
+// on small hand-made archives that each break one rule.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "payloads/check/payload_rules.h"
+
+namespace {
+
+using payload_check::PayloadKind;
+using payload_check::Violation;
+
+struct Entry {
+  std::string name;
+  uint16_t method = 0;
+  uint16_t flags = 0;
+  std::string data = "";
+};
+
+void put16(std::string* s, uint16_t v) {
+  s->push_back(static_cast<char>(v & 0xFF));
+  s->push_back(static_cast<char>(v >> 8));
+}
+void put32(std::string* s, uint32_t v) {
+  put16(s, static_cast<uint16_t>(v & 0xFFFF));
+  put16(s, static_cast<uint16_t>(v >> 16));
+}
+
+// A ZIP of the entries in the order given: local headers with their data,
+// central directory, end record. CRCs are left 0: the rules do not read them.
+std::string make_zip(const std::vector<Entry>& entries) {
+  std::string out, central;
+  for (const Entry& e : entries) {
+    uint32_t offset = static_cast<uint32_t>(out.size());
+    uint32_t attributes = (!e.name.empty() && e.name.back() == '/') ? 0x10 : 0x20;
+    put32(&out, 0x04034b50);
+    put16(&out, 20); put16(&out, e.flags); put16(&out, e.method);
+    put16(&out, 0); put16(&out, 0); put32(&out, 0);
+    put32(&out, static_cast<uint32_t>(e.data.size())); put32(&out, static_cast<uint32_t>(e.data.size()));
+    put16(&out, static_cast<uint16_t>(e.name.size())); put16(&out, 0);
+    out += e.name + e.data;
+
+    put32(&central, 0x02014b50);
+    put16(&central, 20); put16(&central, 20); put16(&central, e.flags); put16(&central, e.method);
+    put16(&central, 0); put16(&central, 0); put32(&central, 0);
+    put32(&central, static_cast<uint32_t>(e.data.size())); put32(&central, static_cast<uint32_t>(e.data.size()));
+    put16(&central, static_cast<uint16_t>(e.name.size())); put16(&central, 0); put16(&central, 0);
+    put16(&central, 0); put16(&central, 0); put32(&central, attributes); put32(&central, offset);
+    central += e.name;
+  }
+  uint32_t directory_offset = static_cast<uint32_t>(out.size());
+  out += central;
+  put32(&out, 0x06054b50);
+  put16(&out, 0); put16(&out, 0);
+  put16(&out, static_cast<uint16_t>(entries.size())); put16(&out, static_cast<uint16_t>(entries.size()));
+  put32(&out, static_cast<uint32_t>(central.size())); put32(&out, directory_offset);
+  put16(&out, 0);
+  return out;
+}
+
+std::vector<Entry> six_root_files() {
+  std::vector<Entry> entries;
+  for (const char* name : payload_check::kRootFiles) entries.push_back({name, 0, 0, "MZ"});
+  return entries;
+}
+
+std::vector<Violation> check(const std::string& bytes, PayloadKind kind) {
+  return payload_check::check_payload(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kind);
+}
+
+std::string all(const std::vector<Violation>& found) {
+  std::string text;
+  for (const Violation& v : found) text += payload_check::describe(v) + "\n";
+  return text;
+}
+
+std::string read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(PayloadRules, AcceptTheEmbeddedPayloads) {
+  std::string program = read_whole(PAYLOAD_PROGRAM_ARCHIVE_FILE);
+  std::string database = read_whole(PAYLOAD_DATABASE_ARCHIVE_FILE);
+  std::string driver = read_whole(PAYLOAD_DRIVER_PACKAGE_FILE);
+  ASSERT_GT(program.size(), 0u);
+  ASSERT_GT(database.size(), 0u);
+  ASSERT_GT(driver.size(), 0u);
+  EXPECT_EQ(all(check(program, PayloadKind::ProgramArchive)), "");
+  EXPECT_EQ(all(check(database, PayloadKind::DatabaseArchive)), "");
+  EXPECT_EQ(all(check(driver, PayloadKind::DriverPackage)), "");
+  // The database archive lacks the program's root files; the kinds differ.
+  EXPECT_NE(all(check(database, PayloadKind::ProgramArchive)), "");
+  EXPECT_NE(all(check(program, PayloadKind::DriverPackage)), "");
+}
+
+TEST(PayloadRules, AcceptSoundArchives) {
+  // GBK folder and file names, including a character whose trail byte is
+  // '\' (0x95 0x5C) at the root: it is not a folder separator.
+  std::vector<Entry> gbk = six_root_files();
+  gbk.push_back({"\xB1\xA8\xB1\xED/"});                      // 报表/
+  gbk.push_back({"\xB1\xA8\xB1\xED/\xD4\xC2\xB1\xA8.grf"});  // 报表/月报.grf
+  gbk.push_back({"\x95\x5C.txt", 8, 0, "x"});
+  // Windows matches names without regard to ASCII case.
+  std::vector<Entry> cased = six_root_files();
+  cased[0].name = "PELMORA_SYSTEM.EXE";
+  cased.push_back({"Help/"});
+  cased.push_back({"HELP/Images/"});
+  cased.push_back({"help/images/a.png"});
+  // A UTF-8 flag on an ASCII-only name changes nothing.
+  std::vector<Entry> utf8_ascii = six_root_files();
+  utf8_ascii.push_back({"readme.txt", 0, 0x0800});
+
+  for (const auto& entries : {gbk, cased, utf8_ascii})
+    EXPECT_EQ(all(check(make_zip(entries), PayloadKind::ProgramArchive)), "");
+
+  // A database archive needs no root files.
+  EXPECT_EQ(all(check(make_zip({{"bin/"}, {"bin/mysqld.exe"}, {"data/"}, {"my.ini"}}),
+                      PayloadKind::DatabaseArchive)),
+            "");
+}
+
+struct BadCase {
+  const char* what;
+  std::vector<Entry> extra;  // added after the six root files
+  const char* rule;
+  const char* entry;  // the entry the message must name
+};
+
+TEST(PayloadRules, RefuseOneArchivePerRuleNamingRuleAndEntry) {
+  const BadCase cases[] = {
+      {"file before its folder", {{"Help/a.htm"}, {"Help/"}}, payload_check::kRuleFolderOrder, "Help/a.htm"},
+      {"middle level missing", {{"a/"}, {"a/b/c.txt"}}, payload_check::kRuleFolderOrder, "a/b/c.txt"},
+      {"folder entry before its own parent", {{"x/y/"}, {"x/"}}, payload_check::kRuleFolderOrder, "x/y/"},
+      {"GBK folder missing", {{"\xB1\xA8\xB1\xED/a.grf"}}, payload_check::kRuleFolderOrder,
+       "\xB1\xA8\xB1\xED/a.grf"},
+      {"backslash as separator", {{"sub\\x.dll"}}, payload_check::kRuleFolderOrder, "sub\\x.dll"},
+      {"bzip2", {{"big.dat", 12}}, payload_check::kRuleMethods, "big.dat"},
+      {"encrypted", {{"secret.dat", 8, 0x0001}}, payload_check::kRuleNoEncryption, "secret.dat"},
+      {"parent reference", {{"../evil.dll"}}, payload_check::kRuleSafeNames, "../evil.dll"},
+      {"drive letter", {{"C:/evil.dll"}}, payload_check::kRuleSafeNames, "C:/evil.dll"},
+      {"UTF-8 name", {{"\xE6\x8A\xA5.txt", 0, 0x0800}}, payload_check::kRuleGbkNames, "\xE6\x8A\xA5.txt"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Entry> entries = six_root_files();
+    entries.insert(entries.end(), c.extra.begin(), c.extra.end());
+    std::vector<Violation> found = check(make_zip(entries), PayloadKind::ProgramArchive);
+    ASSERT_EQ(found.size(), 1u) << all(found);
+    EXPECT_EQ(found[0].rule, c.rule);
+    EXPECT_EQ(found[0].entry, c.entry);
+  }
+}
+
+TEST(PayloadRules, RefuseAProgramArchiveWithoutEachRootFile) {
+  for (size_t missing = 0; missing < 6; ++missing) {
+    std::vector<Entry> entries = six_root_files();
+    std::string name = entries[missing].name;
+    SCOPED_TRACE(name);
+    entries.erase(entries.begin() + missing);
+    entries.push_back({"sub/"});
+    entries.push_back({"sub/" + name});   // in a folder does not count
+    entries.push_back({name + "x"});      // nor a longer name
+    std::vector<Violation> found = check(make_zip(entries), PayloadKind::ProgramArchive);
+    ASSERT_EQ(found.size(), 1u) << all(found);
+    EXPECT_EQ(found[0].rule, payload_check::kRuleRootFiles);
+    EXPECT_EQ(found[0].entry, name);
+  }
+  // A folder entry of that name is no file either.
+  std::vector<Entry> entries = six_root_files();
+  entries[3].name = "BarCode.dll/";
+  std::vector<Violation> found = check(make_zip(entries), PayloadKind::ProgramArchive);
+  ASSERT_EQ(found.size(), 1u) << all(found);
+  EXPECT_EQ(found[0].entry, "BarCode.dll");
+}
+
+TEST(PayloadRules, RefuseWhatIsNoZipOrNoPackage) {
+  std::string good = make_zip(six_root_files());
+  std::string no_header = "MZ" + good.substr(2);
+  std::string cut = good.substr(0, good.size() - 30);  // end record gone
+  std::string bad_offset = good;
+  bad_offset[good.size() - 3] = '\x7F';                // directory offset far past the end
+  std::string stray_local = good;
+  stray_local[good.find(std::string("PK\3\4", 4), 4)] = 'X';  // second entry's local header broken
+
+  for (const std::string& bytes : {std::string(), std::string("PK"), no_header, cut, bad_offset, stray_local}) {
+    std::vector<Violation> found = check(bytes, PayloadKind::DatabaseArchive);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0].rule, payload_check::kRuleZipLayout) << all(found);
+  }
+  EXPECT_EQ(all(check(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1rest", 12), PayloadKind::DriverPackage)), "");
+  std::vector<Violation> found = check(good, PayloadKind::DriverPackage);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].rule, payload_check::kRuleInstallerPackage);
+}
+
+TEST(PayloadRules, MessageNamesTheRuleAndShowsGbkBytesReadably) {
+  Violation v{payload_check::kRuleFolderOrder, "\xB1\xA8\xB1\xED/a.grf", "its folder '\xB1\xA8\xB1\xED/' has no folder entry before it"};
+  EXPECT_EQ(payload_check::describe(v),
+            "rule \"every folder entry ahead of the entries inside it\" broken by entry "
+            "'\\xB1\\xA8\\xB1\\xED/a.grf': its folder '\\xB1\\xA8\\xB1\\xED/' has no folder entry before it");
+}
+
+}  // namespace
