@@ -1,0 +1,189 @@
+// The running wizard window against the layout as designed: every control's
+// class, parent, page, position, size, initial text and state, and which
+// controls each page shows. Values are transcribed from the design, not
+// taken from the program's own description table.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "automation.h"
+#include "wizard/control_ids.h"
+#include "wizard/layout.h"
+#include "wizard/texts.h"
+
+namespace {
+
+using automation::SetupProcess;
+
+enum Check : unsigned { kNone = 0, kStartsDisabled = 1, kTab = 2, kTicked = 4 };
+
+struct Row {
+  int id;
+  const char* name;  // for messages
+  const char* cls;
+  int parent;
+  int page;  // -1: not on a page
+  int x, y, w, h;
+  const char* text;
+  unsigned checks;
+  DWORD style_required;
+  DWORD style_forbidden;
+  DWORD ex_required;
+  DWORD ex_forbidden;
+};
+
+constexpr int W = ids::kWizardWindow;
+constexpr int P = ids::kPageContainer;
+constexpr DWORD kEdges = WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME;
+constexpr DWORD kLabelForbidden = WS_BORDER | WS_TABSTOP;
+constexpr DWORD kListStyle = LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
+
+// Texts of the multi-paragraph controls are the program's own (their wording
+// is free); all other texts are fixed by the design.
+const Row kRows[] = {
+    {ids::kSubtitleLabel, "透明标签_软件内容", "TransLabel", W, -1, 51, 84, 496, 18, nullptr, kNone, 0, kLabelForbidden, 0, kEdges},
+    {ids::kTitleLabel, "透明标签_软件标题", "TransLabel", W, -1, 51, 62, 496, 24, nullptr, kNone, 0, kLabelForbidden, 0, kEdges},
+    {ids::kExitButton, "按钮3", "Button", W, -1, 472, 316, 80, 32, "退 出", kTab, BS_MULTILINE, 0, 0, kEdges},
+    {ids::kNextButton, "按钮_中间按钮", "Button", W, -1, 376, 316, 80, 32, "下一步", kTab, BS_MULTILINE, 0, 0, kEdges},
+    {ids::kBackButton, "按钮_第一按钮", "Button", W, -1, 280, 316, 80, 32, "上一步", kTab | kStartsDisabled, BS_MULTILINE, 0, 0, kEdges},
+    {ids::kPageContainer, "高级选择夹1", "PageControl", W, -1, 48, 108, 504, 200, "", kNone, 0, WS_BORDER, 0, kEdges},
+    {ids::kWelcomeLabel, "标签1", "Label", P, 0, 16, 18, 472, 160, wizard::kWelcomeText, kNone, 0, kLabelForbidden, 0, kEdges},
+    {ids::kLicenceEdit, "编辑框_软件授权协议", "Edit", P, 1, 19, 19, 469, 169, wizard::kLicenceText, kTab,
+     ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, ES_READONLY | ES_NOHIDESEL | WS_VSCROLL | WS_HSCROLL | WS_BORDER, 0, kEdges},
+    {ids::kProgramFreeSpaceLabel, "标签_剩余空间", "Label", P, 2, 16, 175, 120, 16, "剩余空间：", kNone, 0, kLabelForbidden, 0, kEdges},
+    {ids::kProgramRequiredSpaceLabel, "标签_所需空间", "Label", P, 2, 16, 159, 120, 16, "所需空间：21.5MB", kNone, 0, kLabelForbidden, 0, kEdges},
+    {ids::kProgramFrameCaption, "标签3", "Label", P, 2, 29, 83, 72, 24, " 目标文件夹", kNone, 0, kLabelForbidden, 0, kEdges},
+    {ids::kProgramFrame, "外形框2", "ShapeBox", P, 2, 16, 95, 464, 56, "", kNone, 0, WS_BORDER, 0, kEdges},
+    {ids::kProgramPageText, "透明标签_软件内容1", "TransLabel", P, 2, 16, 15, 472, 72, wizard::kProgramFolderText, kNone, 0, kLabelForbidden, 0, kEdges},
+    {ids::kDatabasePageText, "透明标签_软件内容2", "TransLabel", P, 3, 16, 16, 472, 72, wizard::kDatabaseFolderText, kNone, 0, kLabelForbidden, 0, kEdges},
+    {ids::kDatabaseFrameCaption, "标签4", "Label", P, 3, 29, 81, 72, 24, " 目标文件夹", kNone, 0, kLabelForbidden, 0, kEdges},
+    {ids::kDatabaseFrame, "外形框3", "ShapeBox", P, 3, 16, 93, 464, 56, "", kNone, 0, WS_BORDER, 0, kEdges},
+    {ids::kDatabaseRequiredSpaceLabel, "标签_所需空间1", "Label", P, 3, 16, 157, 120, 16, "所需空间：6.21MB", kNone, 0, kLabelForbidden, 0, kEdges},
+    {ids::kDatabaseFreeSpaceLabel, "标签_剩余空间1", "Label", P, 3, 16, 173, 120, 16, "剩余空间：", kNone, 0, kLabelForbidden, 0, kEdges},
+    {ids::kProgramsMenuCheck, "选择框_程序菜单", "Button", P, 4, 16, 165, 144, 16, "创建程序菜单", kTab | kTicked, BS_AUTOCHECKBOX | BS_MULTILINE, BS_LEFTTEXT, 0, kEdges},
+    {ids::kStartMenuCheck, "选择框_开始菜单", "Button", P, 4, 16, 145, 144, 16, "创建开始菜单", kTab | kTicked, BS_AUTOCHECKBOX | BS_MULTILINE, BS_LEFTTEXT, 0, kEdges},
+    {ids::kShortcutHintLabel, "标签5", "Label", P, 4, 16, 101, 224, 16, "请在要创建的项目前打勾，否则将不创建：", kNone, 0, kLabelForbidden, 0, kEdges},
+    {ids::kDesktopShortcutCheck, "选择框_桌面快捷方式", "Button", P, 4, 16, 125, 144, 16, "创建桌面快捷方式", kTab | kTicked, BS_AUTOCHECKBOX | BS_MULTILINE, BS_LEFTTEXT, 0, kEdges},
+    {ids::kShortcutPageText, "透明标签_软件内容3", "TransLabel", P, 4, 16, 16, 472, 72, wizard::kShortcutText, kNone, 0, kLabelForbidden, 0, kEdges},
+    {ids::kCopyList, "列表框1", "ListBox", P, 5, 8, 8, 488, 152, "", kTab, kListStyle, LBS_SORT | LBS_MULTIPLESEL | LBS_EXTENDEDSEL, WS_EX_CLIENTEDGE, 0},
+    {ids::kCopyProgress, "进度条1", "msctls_progress32", P, 5, 8, 168, 488, 24, "", kNone, WS_BORDER, PBS_SMOOTH | PBS_VERTICAL | WS_TABSTOP, 0, kEdges},
+    {ids::kRegisterList, "列表框2", "ListBox", P, 6, 16, 83, 472, 104, "", kTab, kListStyle, LBS_SORT | LBS_MULTIPLESEL | LBS_EXTENDEDSEL, WS_EX_CLIENTEDGE, 0},
+    {ids::kComponentsPageText, "透明标签_软件内容4", "TransLabel", P, 6, 16, 13, 472, 72, wizard::kComponentsText, kNone, 0, kLabelForbidden, 0, kEdges},
+    {ids::kFinishText, "透明标签_软件内容5", "TransLabel", P, 7, 24, 24, 456, 164, wizard::kFinishText, kNone, 0, kLabelForbidden, 0, kEdges},
+    {ids::kProgramBrowseButton, "按钮1", "Button", ids::kProgramFrame, 2, 384, 16, 64, 24, "浏 览", kTab, BS_MULTILINE, 0, 0, kEdges},
+    {ids::kProgramFolderEdit, "编辑框_安装目录", "Edit", ids::kProgramFrame, 2, 16, 16, 360, 24, "", kTab, ES_AUTOHSCROLL, ES_MULTILINE | ES_READONLY, WS_EX_CLIENTEDGE, 0},
+    {ids::kDatabaseBrowseButton, "按钮2", "Button", ids::kDatabaseFrame, 3, 384, 16, 64, 24, "浏 览", kTab, BS_MULTILINE, 0, 0, kEdges},
+    {ids::kDatabaseFolderEdit, "编辑框_数据目录", "Edit", ids::kDatabaseFrame, 3, 16, 16, 360, 24, "", kTab, ES_AUTOHSCROLL, ES_MULTILINE | ES_READONLY, WS_EX_CLIENTEDGE, 0},
+};
+
+class WizardLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    temp_ = automation::unique_temp_folder("layout");
+    ASSERT_TRUE(app_.start_setup(temp_));
+    ASSERT_NE(app_.wait_for_window(wizard::kWindowTitle), nullptr);
+  }
+  void TearDown() override { PostMessageW(app_.window(), WM_CLOSE, 0, 0); }
+
+  std::string class_of(HWND hwnd) {
+    wchar_t cls[64] = {};
+    GetClassNameW(hwnd, cls, 64);
+    return automation::narrow(cls);
+  }
+
+  // Only the controls of `page` (and those on no page) are visible.
+  void expect_page_shown(int page) {
+    for (const Row& row : kRows) {
+      bool expected = row.page < 0 || row.page == page;
+      EXPECT_EQ(app_.visible(row.id), expected) << row.name << " while page " << page << " is shown";
+    }
+  }
+
+  std::string temp_;
+  SetupProcess app_;
+};
+
+TEST_F(WizardLayout, EveryControlHasItsParentPlaceTextAndInitialState) {
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    HWND hwnd = app_.control(row.id);
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(hwnd), row.id);
+    EXPECT_STRCASEEQ(class_of(hwnd).c_str(), row.cls);
+    HWND parent = GetParent(hwnd);
+    if (row.parent == W) {
+      EXPECT_EQ(parent, app_.window());
+    } else {
+      EXPECT_EQ(parent, app_.control(row.parent));
+    }
+    RECT r = app_.rect_in_parent(row.id);
+    EXPECT_EQ(r.left, row.x);
+    EXPECT_EQ(r.top, row.y);
+    EXPECT_EQ(r.right - r.left, row.w);
+    EXPECT_EQ(r.bottom - r.top, row.h);
+    if (row.text) {
+      EXPECT_EQ(app_.text(row.id), row.text);
+    }
+    EXPECT_EQ(app_.enabled(row.id), !(row.checks & kStartsDisabled));
+    DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+    DWORD ex = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE));
+    EXPECT_EQ((style & WS_TABSTOP) != 0, (row.checks & kTab) != 0);
+    EXPECT_EQ(style & row.style_required, row.style_required);
+    EXPECT_EQ(style & row.style_forbidden, 0u);
+    EXPECT_EQ(ex & row.ex_required, row.ex_required);
+    EXPECT_EQ(ex & row.ex_forbidden, 0u);
+    if (row.checks & kTicked) {
+      EXPECT_EQ(app_.checked(row.id), 1);
+    }
+    if (std::string(row.cls) == "Button" && !(style & BS_AUTOCHECKBOX)) {
+      DWORD type = style & BS_TYPEMASK;  // flat style draws the push button itself
+      EXPECT_TRUE(type == BS_PUSHBUTTON || type == BS_OWNERDRAW) << type;
+    }
+  }
+  // The ZIP component has no window.
+  EXPECT_EQ(app_.control(ids::kZip), nullptr);
+  // Lists empty, progress at 0 of 0..100.
+  EXPECT_TRUE(app_.list_items(ids::kCopyList).empty());
+  EXPECT_TRUE(app_.list_items(ids::kRegisterList).empty());
+  HWND bar = app_.control(ids::kCopyProgress);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 100);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 0);
+  // Nothing selected in the lists.
+  EXPECT_EQ(SendMessageW(app_.control(ids::kCopyList), LB_GETCURSEL, 0, 0), LB_ERR);
+}
+
+TEST_F(WizardLayout, SiblingsLieFrontToBackInDesignOrder) {
+  // Each parent's children, topmost first, in the order the design lists them.
+  const std::vector<std::pair<int, std::vector<int>>> orders = {
+      {W, {ids::kSubtitleLabel, ids::kTitleLabel, ids::kExitButton, ids::kNextButton, ids::kBackButton, ids::kPageContainer}},
+      {ids::kProgramFrame, {ids::kProgramBrowseButton, ids::kProgramFolderEdit}},
+  };
+  for (const auto& [parent_id, expected] : orders) {
+    HWND parent = parent_id == W ? app_.window() : app_.control(parent_id);
+    std::vector<int> seen;
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) seen.push_back(GetDlgCtrlID(c));
+    EXPECT_EQ(seen, expected);
+  }
+  // On page 2 the frame caption lies in front of the frame it covers.
+  std::vector<int> page_children;
+  for (HWND c = GetWindow(app_.control(P), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) page_children.push_back(GetDlgCtrlID(c));
+  auto pos = [&](int id) { return std::find(page_children.begin(), page_children.end(), id) - page_children.begin(); };
+  EXPECT_LT(pos(ids::kProgramFrameCaption), pos(ids::kProgramFrame));
+  EXPECT_LT(pos(ids::kDatabaseFrameCaption), pos(ids::kDatabaseFrame));
+}
+
+TEST_F(WizardLayout, EachPageShowsOnlyItsOwnControls) {
+  expect_page_shown(0);
+  // Next walks pages 1 to 4; later pages start the installation, so their
+  // controls are checked to stay hidden on these.
+  for (int page = 1; page <= 4; ++page) {
+    ASSERT_TRUE(app_.click(ids::kNextButton));
+    expect_page_shown(page);
+  }
+}
+
+}  // namespace

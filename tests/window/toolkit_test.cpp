@@ -1,0 +1,334 @@
+// The window toolkit in-process: progress clamping, text changed once per
+// set-text, control operations and message boxes from a worker thread,
+// closing, and end-program with its exit routine.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+#include "platform/ui/toolkit.h"
+#include "platform/ui/toolkit_win32.h"
+
+namespace {
+
+constexpr int kWindow = 1;
+constexpr int kEdit = 10;
+constexpr int kBar = 11;
+constexpr int kList = 12;
+constexpr int kLabel = 13;
+const char kTitle[] = "工具包测试窗口";
+
+ui::WindowSpec small_window() {
+  ui::WindowSpec w;
+  w.id = kWindow;
+  w.title = kTitle;
+  w.width = 300;
+  w.height = 200;
+  auto add = [&](int id, ui::Kind kind, int y, uint32_t flags) {
+    ui::ControlSpec c;
+    c.id = id;
+    c.kind = kind;
+    c.parent = kWindow;
+    c.x = 10;
+    c.y = y;
+    c.width = 200;
+    c.height = 24;
+    c.flags = flags;
+    w.controls.push_back(c);
+  };
+  add(kEdit, ui::Kind::EditBox, 10, ui::kAutoHScroll | ui::kSunkenEdge | ui::kTabStop);
+  add(kBar, ui::Kind::ProcessBar, 40, ui::kThinBorder);
+  add(kList, ui::Kind::ListBox, 70, ui::kSunkenEdge | ui::kVScroll);
+  w.controls.back().height = 60;
+  add(kLabel, ui::Kind::Label, 140, ui::kVCentre);
+  return w;
+}
+
+// Shows the small window; `body` runs in the created event and must end by
+// arranging ui::destroy_window().
+void run_window(std::function<void()> body, ui::Events events = {}) {
+  ASSERT_TRUE(ui::initialise());
+  ui::enable_visual_style(1);
+  events.created = std::move(body);
+  ui::set_events(events);
+  ASSERT_EQ(ui::show_window_modal(small_window()), 0);
+}
+
+struct Range {
+  int low, high, pos;
+};
+
+Range bar_state() {
+  HWND bar = ui::control_handle(kBar);
+  return {static_cast<int>(SendMessageA(bar, PBM_GETRANGE, TRUE, 0)),
+          static_cast<int>(SendMessageA(bar, PBM_GETRANGE, FALSE, 0)),
+          static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0))};
+}
+
+TEST(Toolkit, ProgressValuesAreClampedAndTheRangeOrdered) {
+  struct Step {
+    const char* what;
+    int min, max, pos;  // applied in this order from the fresh 0..100 at 0
+    Range expected;
+  };
+  const Step steps[] = {
+      {"position above the range", 0, 100, 150, {0, 100, 100}},
+      {"maximum above 32767", 0, 40000, 50, {0, 32767, 50}},
+      {"negative minimum and position", -5, 100, -3, {0, 100, 0}},
+      {"bounds given the wrong way round", 80, 20, 10, {20, 80, 20}},
+      {"position above a swapped range", 90, 30, 95, {30, 90, 90}},
+  };
+  run_window([&] {
+    for (const Step& s : steps) {
+      ui::set_progress_minimum(kBar, 0);
+      ui::set_progress_maximum(kBar, 100);
+      ui::set_progress_position(kBar, 0);
+      ui::set_progress_minimum(kBar, s.min);
+      ui::set_progress_maximum(kBar, s.max);
+      ui::set_progress_position(kBar, s.pos);
+      Range r = bar_state();
+      EXPECT_EQ(r.low, s.expected.low) << s.what;
+      EXPECT_EQ(r.high, s.expected.high) << s.what;
+      EXPECT_EQ(r.pos, s.expected.pos) << s.what;
+      EXPECT_EQ(ui::get_progress_position(kBar), s.expected.pos) << s.what;
+    }
+    // A position set before the range narrows is pulled into the new range.
+    ui::set_progress_position(kBar, 70);
+    ui::set_progress_maximum(kBar, 40);
+    EXPECT_EQ(bar_state().pos, 40);
+    ui::destroy_window();
+  });
+}
+
+TEST(Toolkit, SetTextOnAnEditBoxRaisesTextChangedExactlyOnce) {
+  int changes = 0;
+  ui::Events events;
+  events.text_changed = [&](int id) {
+    EXPECT_EQ(id, kEdit);
+    ++changes;
+  };
+  run_window(
+      [&] {
+        ui::set_text(kEdit, "C:\\Program Files\\测试\\");
+        EXPECT_EQ(changes, 1);
+        ui::set_text(kEdit, "C:\\Program Files\\测试\\");  // unchanged text: still once
+        EXPECT_EQ(changes, 2);
+        EXPECT_EQ(ui::get_text(kEdit), "C:\\Program Files\\测试\\");
+        // A change by the user (typing replaces the selection) is raised too.
+        HWND edit = ui::control_handle(kEdit);
+        SendMessageA(edit, EM_SETSEL, 0, -1);
+        SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("D:\\"));
+        EXPECT_EQ(changes, 3);
+        // Labels have no such event.
+        ui::set_text(kLabel, "标签文字");
+        EXPECT_EQ(changes, 3);
+        EXPECT_EQ(ui::get_text(kLabel), "标签文字");
+        ui::destroy_window();
+      },
+      events);
+}
+
+TEST(Toolkit, WorkerControlOperationsTakeEffectOnTheInterfaceThread) {
+  DWORD ui_thread = GetCurrentThreadId();
+  std::atomic<int> changed_on_ui{0};
+  std::thread worker;
+  ui::Events events;
+  events.text_changed = [&](int) {
+    if (GetCurrentThreadId() == ui_thread) ++changed_on_ui;
+  };
+  events.notice = [&](int code) {
+    EXPECT_EQ(GetCurrentThreadId(), ui_thread);
+    EXPECT_EQ(code, 42);
+    worker.join();
+    ui::destroy_window();
+  };
+  run_window(
+      [&] {
+        worker = std::thread([&] {
+          // Each call returns only after the interface thread carried it out.
+          for (int i = 0; i < 30; ++i) {
+            int index = ui::list_add(kList, "第" + std::to_string(i) + "行");
+            EXPECT_EQ(index, i);
+            ui::list_set_top(kList, index);
+          }
+          EXPECT_EQ(SendMessageA(ui::control_handle(kList), LB_GETCOUNT, 0, 0), 30);
+          EXPECT_GT(SendMessageA(ui::control_handle(kList), LB_GETTOPINDEX, 0, 0), 20);
+          ui::set_text(kEdit, "由工作线程写入");
+          EXPECT_EQ(changed_on_ui.load(), 1);
+          EXPECT_EQ(ui::get_text(kEdit), "由工作线程写入");
+          ui::set_progress_position(kBar, 500);
+          EXPECT_EQ(ui::get_progress_position(kBar), 100);
+          EXPECT_EQ(ui::list_add(999, "no such list"), -1);
+          ui::post_notice(42);
+        });
+      },
+      events);
+}
+
+struct BoxSeen {
+  std::string title, text;
+  DWORD thread = 0;
+  bool owner_window_enabled = false;
+  bool interface_responsive = false;
+};
+
+BOOL CALLBACK find_our_box(HWND hwnd, LPARAM lp) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  char cls[32] = {};
+  GetClassNameA(hwnd, cls, sizeof cls);
+  if (pid == GetCurrentProcessId() && IsWindowVisible(hwnd) && std::string(cls) == "#32770") {
+    *reinterpret_cast<HWND*>(lp) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+TEST(Toolkit, MessageBoxFromAWorkerBelongsToTheWorkerAndLeavesTheWindowWorking) {
+  struct Case {
+    const char* title;  // nullptr: none
+    const char* expected_title;
+  } cases[] = {{"向导提示！", "向导提示！"}, {nullptr, "信息："}};
+  for (const Case& c : cases) {
+    BoxSeen seen;
+    std::atomic<DWORD> worker_id{0};
+    int answer = 0;
+    std::thread worker, watcher;
+    ui::Events events;
+    events.notice = [&](int) {
+      worker.join();
+      watcher.join();
+      ui::destroy_window();
+    };
+    run_window(
+        [&] {
+          worker = std::thread([&] {
+            worker_id = GetCurrentThreadId();
+            answer = ui::message_box("工作线程的提示", ui::kMbIconExclamation, c.title);
+            ui::post_notice(0);
+          });
+          watcher = std::thread([&] {
+            HWND box = nullptr;
+            for (int i = 0; i < 500 && !box; ++i) {
+              EnumWindows(find_our_box, reinterpret_cast<LPARAM>(&box));
+              if (!box) Sleep(10);
+            }
+            if (!box) return;
+            char buffer[256] = {};
+            GetWindowTextA(box, buffer, sizeof buffer);
+            seen.title = buffer;
+            GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
+            seen.text = buffer;
+            seen.thread = GetWindowThreadProcessId(box, nullptr);
+            seen.owner_window_enabled = IsWindowEnabled(ui::window_handle()) != 0;
+            DWORD_PTR r = 0;
+            seen.interface_responsive =
+                SendMessageTimeoutA(ui::window_handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &r) != 0;
+            PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+          });
+        },
+        events);
+    EXPECT_EQ(seen.title, c.expected_title);
+    EXPECT_EQ(seen.text, "工作线程的提示");
+    EXPECT_EQ(seen.thread, worker_id.load());
+    EXPECT_NE(seen.thread, GetCurrentThreadId());
+    EXPECT_TRUE(seen.owner_window_enabled);
+    EXPECT_TRUE(seen.interface_responsive);
+    EXPECT_EQ(answer, IDOK);
+  }
+}
+
+TEST(Toolkit, CloseRequestsAskCanBeClosedButDestroyWindowDoesNot) {
+  int asked = 0;
+  bool allow = false;
+  ui::Events events;
+  events.can_be_closed = [&] {
+    ++asked;
+    return allow;
+  };
+  events.notice = [&](int step) {
+    if (step == 1) {
+      EXPECT_EQ(asked, 1);
+      EXPECT_TRUE(IsWindow(ui::window_handle()));  // refused: still there
+      ui::destroy_window();
+    }
+  };
+  run_window(
+      [&] {
+        PostMessageA(ui::window_handle(), WM_CLOSE, 0, 0);
+        ui::post_notice(1);
+      },
+      events);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ui::window_handle(), nullptr);
+}
+
+// The exit routine reports where it ran; a second run ends the process with
+// 99, which no death test below expects.
+DWORD g_main_thread = 0;
+int g_exit_runs = 0;
+void exit_routine() {
+  if (++g_exit_runs > 1) _exit(99);
+  std::fprintf(stderr, "exit routine ran on the %s thread\n",
+               GetCurrentThreadId() == g_main_thread ? "interface" : "other");
+  std::fflush(stderr);
+}
+
+void start_toolkit_with_exit_routine() {
+  g_main_thread = GetCurrentThreadId();
+  ui::initialise();
+  ui::register_exit_routine(exit_routine);
+}
+
+TEST(ToolkitDeathTest, EndProgramFromAWorkerHandsOverAndEndsWithItsCode) {
+  EXPECT_EXIT(
+      {
+        start_toolkit_with_exit_routine();
+        ui::Events events;
+        events.created = [] {
+          std::thread([] {
+            ui::end_program(7);
+            std::fprintf(stderr, "end_program returned\n");  // never reached
+          }).detach();
+        };
+        ui::set_events(events);
+        ui::show_window_modal(small_window());
+        std::fprintf(stderr, "window loop ended\n");
+        _exit(50);
+      },
+      ::testing::ExitedWithCode(7), "^exit routine ran on the interface thread\n$");
+}
+
+TEST(ToolkitDeathTest, EndProgramOnTheInterfaceThreadRunsTheExitRoutineOnce) {
+  EXPECT_EXIT(
+      {
+        start_toolkit_with_exit_routine();
+        ui::Events events;
+        events.created = [] { ui::end_program(3); };
+        ui::set_events(events);
+        ui::show_window_modal(small_window());
+        _exit(50);
+      },
+      ::testing::ExitedWithCode(3), "^exit routine ran on the interface thread\n$");
+}
+
+TEST(ToolkitDeathTest, ReturningFromTheEntryRoutineRunsTheExitRoutineOnce) {
+  EXPECT_EXIT(
+      {
+        start_toolkit_with_exit_routine();
+        ui::Events events;
+        events.created = [] { ui::destroy_window(); };
+        ui::set_events(events);
+        ui::show_window_modal(small_window());
+        ui::run_message_loop();
+        std::exit(0);  // what returning from main does
+      },
+      ::testing::ExitedWithCode(0), "^exit routine ran on the interface thread\n$");
+}
+
+}  // namespace

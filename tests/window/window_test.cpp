@@ -1,0 +1,107 @@
+// The wizard window as a whole, driven from outside through the automation
+// library: frame and position, the first page, keys, closing.
+#include <gtest/gtest.h>
+
+#include "automation.h"
+#include "wizard/control_ids.h"
+#include "wizard/layout.h"
+
+namespace {
+
+using automation::SetupProcess;
+
+class WizardWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    temp_ = automation::unique_temp_folder("window");
+    ASSERT_FALSE(temp_.empty());
+    ASSERT_TRUE(app_.start_setup(temp_));
+    ASSERT_NE(app_.wait_for_window(wizard::kWindowTitle), nullptr);
+  }
+  void TearDown() override {
+    if (app_.running()) PostMessageW(app_.window(), WM_CLOSE, 0, 0);
+  }
+  HWND focused() {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(app_.window(), nullptr), &info);
+    return info.hwndFocus;
+  }
+  std::string temp_;
+  SetupProcess app_;
+};
+
+TEST_F(WizardWindow, IsBorderlessCentredWithItsOwnTaskBarButtonAndNoIcon) {
+  HWND w = app_.window();
+  DWORD style = static_cast<DWORD>(GetWindowLongW(w, GWL_STYLE));
+  DWORD ex = static_cast<DWORD>(GetWindowLongW(w, GWL_EXSTYLE));
+  EXPECT_TRUE(style & WS_POPUP);
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0u);
+  EXPECT_EQ(ex & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME), 0u);
+  EXPECT_TRUE(ex & WS_EX_APPWINDOW);
+  EXPECT_EQ(GetWindow(w, GW_OWNER), nullptr);
+  EXPECT_EQ(GetClassLongPtrW(w, GCLP_HICON), 0u);
+  EXPECT_EQ(GetClassLongPtrW(w, GCLP_HICONSM), 0u);
+  RECT r, client;
+  GetWindowRect(w, &r);
+  GetClientRect(w, &client);
+  EXPECT_EQ(r.right - r.left, 600);
+  EXPECT_EQ(r.bottom - r.top, 400);
+  EXPECT_EQ(client.right, 600);  // no frame eats into the picture
+  EXPECT_EQ(client.bottom, 400);
+  EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - 600) / 2);
+  EXPECT_EQ(r.top, (GetSystemMetrics(SM_CYSCREEN) - 400) / 2);
+}
+
+TEST_F(WizardWindow, OpensOnPageZeroWithBackDisabled) {
+  EXPECT_TRUE(app_.visible(ids::kWelcomeLabel));
+  EXPECT_FALSE(app_.visible(ids::kLicenceEdit));
+  EXPECT_FALSE(app_.enabled(ids::kBackButton));
+  EXPECT_TRUE(app_.enabled(ids::kNextButton));
+  EXPECT_TRUE(app_.enabled(ids::kExitButton));
+  // Next and Back move between pages.
+  ASSERT_TRUE(app_.click(ids::kNextButton));
+  EXPECT_TRUE(app_.visible(ids::kLicenceEdit));
+  EXPECT_FALSE(app_.visible(ids::kWelcomeLabel));
+}
+
+TEST_F(WizardWindow, EnterAndEscapeNeitherMoveFocusNorClose) {
+  // Keys as the window's thread receives them: posted to the focused control.
+  HWND focus = focused();
+  ASSERT_NE(focus, nullptr);
+  for (WPARAM key : {WPARAM(VK_RETURN), WPARAM(VK_ESCAPE)}) {
+    PostMessageW(focus, WM_KEYDOWN, key, 1);
+    PostMessageW(focus, WM_CHAR, key == VK_RETURN ? L'\r' : 0x1B, 1);
+    PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+    // A sent message is handled after the posted ones: the keys are through.
+    SendMessageW(app_.window(), WM_NULL, 0, 0);
+    EXPECT_TRUE(app_.running());
+    EXPECT_TRUE(IsWindowVisible(app_.window()));
+    EXPECT_EQ(focused(), focus) << "key " << key;
+    EXPECT_TRUE(app_.visible(ids::kWelcomeLabel)) << "key " << key;
+  }
+  // Tab does move it: focus cycling is in place.
+  PostMessageW(focus, WM_KEYDOWN, VK_TAB, 1);
+  PostMessageW(focus, WM_KEYUP, VK_TAB, 0xC0000001);
+  SendMessageW(app_.window(), WM_NULL, 0, 0);
+  EXPECT_NE(focused(), focus);
+}
+
+TEST_F(WizardWindow, ClosingOnPageZeroEndsWithCodeZeroAndCreatesNoWorkFolder) {
+  PostMessageW(app_.window(), WM_SYSCOMMAND, SC_CLOSE, 0);  // as Alt+F4 does
+  DWORD code = 1234;
+  ASSERT_TRUE(app_.wait_for_exit(&code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_TRUE(automation::folder_entries(temp_).empty());
+}
+
+TEST_F(WizardWindow, ClosingAfterLeavingPageZeroAlsoEndsWithCodeZero) {
+  ASSERT_TRUE(app_.click(ids::kNextButton));
+  PostMessageW(app_.window(), WM_CLOSE, 0, 0);
+  DWORD code = 1234;
+  ASSERT_TRUE(app_.wait_for_exit(&code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_TRUE(automation::folder_entries(temp_).empty());
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#include "wizard/globals.h"
+
+#include "platform/ui/toolkit.h"
+#include "wizard/layout.h"
+#include "wizard/navigation.h"
+#include "wizard/wizard_events.h"
+#include "wizard/work_folder.h"
+
+namespace wizard {
+
+std::string WorkFolderKey;
+std::string WorkFolder;
+int32_t CurrentPage = 0;
+std::string AppFolder;
+std::string DataFolder;
+intptr_t WorkerThreadHandle = 0;
+
+void ReleaseGlobals() {
+  // shrink_to_fit after clear() hands the storage back, as releasing does.
+  for (std::string* text : {&WorkFolderKey, &WorkFolder, &AppFolder, &DataFolder}) {
+    text->clear();
+    text->shrink_to_fit();
+  }
+}
+
+int StartUp() {
+  WorkFolderKey = kWorkFolderKey;
+  // Seeding, the temporary folder, the drawn number and the digest chain
+  // (steps 2 to 9) live in derive_work_folder.
+  WorkFolder = derive_work_folder();
+  ui::enable_visual_style(1);
+  ui::set_events(wizard_events());
+  ui::show_window_modal(wizard_window_spec());
+  return 0;
+}
+
+void WizardCreated() {
+  CurrentPage = 0;
+  GoToPage(CurrentPage, 1);
+}
+
+}  // namespace wizard

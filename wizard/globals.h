@@ -1,0 +1,28 @@
+#pragma once
+// The wizard's module-level state: everything that outlives one event.
+// Texts are GBK byte strings owned by the globals (std::string copies).
+#include <cstdint>
+#include <string>
+
+namespace wizard {
+
+extern std::string WorkFolderKey;   // fixed key text; only draws the work folder's name
+extern std::string WorkFolder;      // temp folder + six hex digits + "\"; created by the worker
+extern int32_t CurrentPage;         // wizard page 0..7
+extern std::string AppFolder;       // program folder, fixed on entering page 4
+extern std::string DataFolder;      // database folder, fixed on entering page 4
+extern intptr_t WorkerThreadHandle; // install worker thread; closed by the worker
+
+// Releases WorkFolderKey, WorkFolder, AppFolder and DataFolder in that order.
+// Registered as the toolkit's exit routine, so it runs once however the
+// process ends.
+void ReleaseGlobals();
+
+// Fixes the work folder, switches visual style 1 on and shows the wizard
+// window modally; returns 0 once the window has been destroyed.
+int StartUp();
+
+// The window's created event: CurrentPage := 0, then page 0 through GoToPage.
+void WizardCreated();
+
+}  // namespace wizard
