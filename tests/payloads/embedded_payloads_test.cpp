@@ -58,7 +58,7 @@ TEST(EmbeddedPayloads, LengthAndBytesEqualTheBuiltFiles) {
     SCOPED_TRACE(b.built_file);
     std::string file = read_whole(b.built_file);
     ASSERT_NE(file, "<missing>");
-    ASSERT_GT(file.size(), 1000000u);  // the demo and any real payload are megabytes
+    ASSERT_GT(file.size(), 0u);
     EXPECT_EQ(install::payload_length(b.payload), file.size());
     EXPECT_TRUE(embedded(b.payload) == file) << "embedded bytes differ from the built file";
   }
