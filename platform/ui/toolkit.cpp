@@ -53,6 +53,7 @@ bool g_own_close = false;
 int g_suppress_change = 0;  // EditBox whose own EN_CHANGE set_text swallows
 HBITMAP g_background = nullptr;
 int g_window_id = 0;
+HWND g_last_focus = nullptr;  // control to refocus when the window is activated
 void (*g_exit_routine)() = nullptr;
 std::once_flag g_exit_once;
 bool g_com_initialised = false;
@@ -141,6 +142,42 @@ std::string window_text(HWND hwnd) {
   return text;
 }
 
+// Draws a label's text. Word-wrapped text that does not fit at the font's own
+// line height is set line by line at its character height instead: fonts
+// with a tall line gap (the CJK fonts Wine uses for the default GUI font)
+// would otherwise cut off the last lines that the layout places at the
+// bottom of a label.
+void draw_label_text(HDC dc, const std::string& text, RECT r, UINT format) {
+  RECT calc = r;
+  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &calc, format | DT_CALCRECT);
+  TEXTMETRICA tm;
+  if (!(format & DT_WORDBREAK) || calc.bottom - calc.top <= r.bottom - r.top || !GetTextMetricsA(dc, &tm) ||
+      tm.tmHeight <= 0) {
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+    return;
+  }
+  int pitch = std::max<int>(tm.tmHeight - tm.tmInternalLeading, 1);
+  int y = r.top;
+  size_t start = 0;
+  while (start <= text.size() && y < r.bottom) {
+    size_t end = text.find("\r\n", start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    RECT line_rect = {r.left, y, r.right, r.bottom};
+    int rows = 1;
+    if (!line.empty()) {
+      RECT line_calc = line_rect;
+      DrawTextA(dc, line.c_str(), static_cast<int>(line.size()), &line_calc, format | DT_CALCRECT);
+      rows = std::max<int>(1, (line_calc.bottom - line_calc.top + tm.tmHeight - 1) / tm.tmHeight);
+    }
+    // Centre the glyph cell of the taller line box on the compact row.
+    line_rect.top -= (tm.tmHeight - pitch) / 2;
+    if (!line.empty()) DrawTextA(dc, line.c_str(), static_cast<int>(line.size()), &line_rect, format);
+    y += rows * pitch;
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+}
+
 // Paints a drawn control (TransLabel, Label, ShapeBox, PageControl) into dc.
 void paint_drawn(Control& c, HDC dc) {
   RECT r;
@@ -176,7 +213,7 @@ void paint_drawn(Control& c, HDC dc) {
     HGDIOBJ old_font = SelectObject(dc, c.font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, text_colour_of(c));
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, draw_text_format(c));
+    draw_label_text(dc, text, r, draw_text_format(c));
     SelectObject(dc, old_font);
   }
 }
@@ -334,6 +371,19 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_LBUTTONDOWN:
       start_window_drag();
+      return 0;
+    case WM_ACTIVATE:
+      // As a dialog does: focus goes back to the control that had it, else
+      // to the first tab stop, never to the window itself.
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd, focus)) g_last_focus = focus;
+      } else {
+        HWND target = (g_last_focus && IsWindow(g_last_focus) && IsChild(hwnd, g_last_focus))
+                          ? g_last_focus
+                          : GetNextDlgTabItem(hwnd, nullptr, FALSE);
+        if (target) SetFocus(target);
+      }
       return 0;
     case WM_CLOSE:
       if (!g_own_close && g_events.can_be_closed && !g_events.can_be_closed()) return 0;
@@ -694,10 +744,13 @@ int show_window_modal(const WindowSpec& spec) {
   }
   if (g_events.created) g_events.created();
   if (!g_window) return 0;  // created closed it already
+  g_last_focus = nullptr;
   ShowWindow(g_window, SW_SHOWNORMAL);
   UpdateWindow(g_window);
-  HWND first = GetNextDlgTabItem(g_window, nullptr, FALSE);
-  if (first) SetFocus(first);
+  if (GetActiveWindow() == g_window && !IsChild(g_window, GetFocus())) {
+    HWND first = GetNextDlgTabItem(g_window, nullptr, FALSE);
+    if (first) SetFocus(first);
+  }
   pump_until([] { return g_window == nullptr; });
   destroy_resources();
   return 0;

@@ -39,7 +39,9 @@ constexpr int W = ids::kWizardWindow;
 constexpr int P = ids::kPageContainer;
 constexpr DWORD kEdges = WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME;
 constexpr DWORD kLabelForbidden = WS_BORDER | WS_TABSTOP;
-constexpr DWORD kListStyle = LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
+// WS_VSCROLL is not among them: an empty list box drops it until its items
+// need the scroll bar.
+constexpr DWORD kListStyle = LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT;
 
 // Texts of the multi-paragraph controls are the program's own (their wording
 // is free); all other texts are fixed by the design.

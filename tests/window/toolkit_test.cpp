@@ -98,6 +98,8 @@ TEST(Toolkit, ProgressValuesAreClampedAndTheRangeOrdered) {
       EXPECT_EQ(ui::get_progress_position(kBar), s.expected.pos) << s.what;
     }
     // A position set before the range narrows is pulled into the new range.
+    ui::set_progress_minimum(kBar, 0);
+    ui::set_progress_maximum(kBar, 100);
     ui::set_progress_position(kBar, 70);
     ui::set_progress_maximum(kBar, 40);
     EXPECT_EQ(bar_state().pos, 40);

@@ -65,26 +65,41 @@ TEST_F(WizardWindow, OpensOnPageZeroWithBackDisabled) {
   EXPECT_FALSE(app_.visible(ids::kWelcomeLabel));
 }
 
-TEST_F(WizardWindow, EnterAndEscapeNeitherMoveFocusNorClose) {
-  // Keys as the window's thread receives them: posted to the focused control.
-  HWND focus = focused();
-  ASSERT_NE(focus, nullptr);
-  for (WPARAM key : {WPARAM(VK_RETURN), WPARAM(VK_ESCAPE)}) {
-    PostMessageW(focus, WM_KEYDOWN, key, 1);
-    PostMessageW(focus, WM_CHAR, key == VK_RETURN ? L'\r' : 0x1B, 1);
-    PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
-    // A sent message is handled after the posted ones: the keys are through.
-    SendMessageW(app_.window(), WM_NULL, 0, 0);
-    EXPECT_TRUE(app_.running());
-    EXPECT_TRUE(IsWindowVisible(app_.window()));
-    EXPECT_EQ(focused(), focus) << "key " << key;
-    EXPECT_TRUE(app_.visible(ids::kWelcomeLabel)) << "key " << key;
+TEST_F(WizardWindow, TabCyclesFocusButEnterAndEscapeNeitherMoveItNorClose) {
+  // Wait until activation has put the focus on a control (the first tab stop).
+  HWND focus = nullptr;
+  for (int i = 0; i < 200 && !(focus && GetDlgCtrlID(focus) != 0); ++i) {
+    Sleep(10);
+    focus = focused();
   }
-  // Tab does move it: focus cycling is in place.
-  PostMessageW(focus, WM_KEYDOWN, VK_TAB, 1);
-  PostMessageW(focus, WM_KEYUP, VK_TAB, 0xC0000001);
-  SendMessageW(app_.window(), WM_NULL, 0, 0);
-  EXPECT_NE(focused(), focus);
+  ASSERT_NE(focus, nullptr);
+  EXPECT_EQ(GetDlgCtrlID(focus), ids::kExitButton);
+  // Keys as the window's thread receives them: posted to the focused control.
+  auto post_key = [&](WPARAM key, wchar_t ch) {
+    HWND target = focused();
+    PostMessageW(target, WM_KEYDOWN, key, 1);
+    if (ch) PostMessageW(target, WM_CHAR, ch, 1);
+    PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+  };
+  // Posted keys are handled in order: once a Tab posted after a key has moved
+  // the focus, that key has been handled too.
+  auto wait_focus_leaves = [&](int id) {
+    for (int i = 0; i < 300 && GetDlgCtrlID(focused()) == id; ++i) Sleep(10);
+    return GetDlgCtrlID(focused());
+  };
+  post_key(VK_TAB, L'\t');
+  ASSERT_EQ(wait_focus_leaves(ids::kExitButton), ids::kNextButton);
+  // Enter with the focus on Next, then Tab: one step on from Next (to Exit,
+  // Back being disabled), so Enter neither moved the focus nor acted.
+  post_key(VK_RETURN, L'\r');
+  post_key(VK_TAB, L'\t');
+  EXPECT_EQ(wait_focus_leaves(ids::kNextButton), ids::kExitButton);
+  post_key(VK_ESCAPE, 0x1B);
+  post_key(VK_TAB, L'\t');
+  EXPECT_EQ(wait_focus_leaves(ids::kExitButton), ids::kNextButton);
+  EXPECT_TRUE(app_.running());
+  EXPECT_TRUE(IsWindowVisible(app_.window()));
+  EXPECT_TRUE(app_.visible(ids::kWelcomeLabel));  // still page 0
 }
 
 TEST_F(WizardWindow, ClosingOnPageZeroEndsWithCodeZeroAndCreatesNoWorkFolder) {

@@ -45,10 +45,13 @@ for size in 1024x768 1280x1024; do
   check "$size: window size" "${width}x${height}" "600x400"
   check "$size: centred" "$left,$top" "$(( (${size%x*} - 600) / 2 )),$(( (${size#*x} - 400) / 2 ))"
   check "$size: no caption, border or frame" "$(( 0x$style & 0x00CF0000 ))" "0"
+  # Each desktop is an X window at the screen's origin: close all but the
+  # last, so the drags below land on the window they measure.
+  [ "$size" == 1280x1024 ] || run_in "$desk" "$size" "$(winepath -w "$probe" 2>/dev/null || echo "$probe")" close >/dev/null 2>&1
 done
 
-# Drags inside the 1024 x 768 desktop, whose origin is the X screen's origin.
-desk=${desk_base}_1024x768 size=1024x768
+# Drags inside the 1280 x 1024 desktop, whose origin is the X screen's origin.
+desk=${desk_base}_1280x1024 size=1280x1024
 drag() {  # drag <x> <y> in window coordinates, by (+40, +25)
   read -r left top _ <<<"$(geometry "$desk" "$size")"
   local x=$((left + $1)) y=$((top + $2))
@@ -60,11 +63,12 @@ drag() {  # drag <x> <y> in window coordinates, by (+40, +25)
 check "drag on the background picture moves" "$(drag 20 200)" "40,25"
 check "drag on a Label (page 0 text) moves" "$(drag $((48 + 16 + 200)) $((108 + 18 + 60)))" "40,25"
 check "drag on a Button (Next) does not move" "$(drag $((376 + 40)) $((316 + 16)))" "0,0"
-# Next was clicked: page 1 shows the licence edit box.
+# A click on Next shows page 1 with the licence edit box.
+read -r left top _ <<<"$(geometry "$desk" "$size")"
+xdotool mousemove $((left + 376 + 40)) $((top + 316 + 16)) sleep 0.2 click 1 sleep 0.4
 check "drag on an EditBox (licence) does not move" "$(drag $((48 + 19 + 200)) $((108 + 19 + 80)))" "0,0"
 
 run_in "$desk" "$size" "$(winepath -w "$probe" 2>/dev/null || echo "$probe")" close >/dev/null 2>&1
-run_in "${desk_base}_1280x1024" 1280x1024 "$(winepath -w "$probe" 2>/dev/null || echo "$probe")" close >/dev/null 2>&1
 for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
 pids=()
 exit $fail

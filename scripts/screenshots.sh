@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Shows wizard pages on a private Xvfb display and saves each as
+# docs/screenshots/page<N>.png (the 600 x 400 window only).
+#   scripts/screenshots.sh [page ...]      default: page 0
+# The setup must be built (BUILD_DIR, default build/). Page N is reached by
+# pressing Next N times from page 0; extend goto_page for pages that need
+# more than that (folder choices, waiting for the installation).
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$src/build}
+exe=$build/bin/OrvanePelmoraSetup.exe
+out=$src/docs/screenshots
+[ -x "$build/wine-run" ] && [ -f "$exe" ] || { echo "build first: BUILD_DIR=$build ./scripts/build.sh" >&2; exit 1; }
+pages=("$@")
+[ ${#pages[@]} -gt 0 ] || pages=(0)
+mkdir -p "$out"
+
+display=
+for n in $(seq 141 190); do
+  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=$n; break; fi
+done
+[ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
+Xvfb :$display -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+temp=$(mktemp -d)
+setup_pid=
+cleanup() {
+  [ -n "$setup_pid" ] && kill "$setup_pid" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$temp"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.05; done
+export DISPLAY=:$display KEEP_DISPLAY=1
+
+# The window is centred on the 800 x 600 screen: its left-top corner is here.
+left=100 top=100
+
+start_setup() {  # a fresh wizard on page 0, in its own virtual desktop
+  TEMP="$temp" "$build/wine-run" explorer "/desktop=shots$$_$1,800x600" "$exe" >/dev/null 2>&1 &
+  setup_pid=$!
+  for _ in $(seq 200); do
+    xdotool search --name '^OrvanePelmora' >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  sleep 1.5  # let it paint
+}
+
+click_at() {  # click_at <x> <y> in window coordinates
+  xdotool mousemove $((left + $1)) $((top + $2)) click 1 mousemove 790 590
+  sleep 0.5
+}
+
+goto_page() {  # goto_page <N>: from page 0
+  local i
+  for ((i = 0; i < $1; i++)); do click_at $((376 + 40)) $((316 + 16)); done  # Next
+}
+
+for page in "${pages[@]}"; do
+  start_setup "$page"
+  goto_page "$page"
+  import -window root -crop 600x400+$left+$top +repage "$out/page$page.png"
+  echo "saved $out/page$page.png"
+  kill "$setup_pid" 2>/dev/null || true
+  wait "$setup_pid" 2>/dev/null || true
+  setup_pid=
+done
