@@ -1,7 +1,9 @@
 #include "wizard/wizard_events.h"
 
 #include "wizard/control_ids.h"
+#include "wizard/folder_pages.h"
 #include "wizard/globals.h"
+#include "wizard/install_pages.h"
 #include "wizard/navigation.h"
 
 namespace wizard {
@@ -13,14 +15,23 @@ ui::Events wizard_events() {
     switch (id) {
       case ids::kNextButton: NextPressed(); break;
       case ids::kBackButton: BackPressed(); break;
-      // Exit (按钮3) and the two browse buttons get their handlers with the
-      // close guard and the folder pages.
+      case ids::kProgramBrowseButton: BrowseProgramFolder(); break;
+      case ids::kDatabaseBrowseButton: BrowseDatabaseFolder(); break;
+      // Exit (按钮3) gets its handler with the close guard.
       default: break;
     }
   };
+  events.text_changed = [](int id) {
+    switch (id) {
+      case ids::kProgramFolderEdit: ProgramFolderEdited(); break;
+      case ids::kDatabaseFolderEdit: DatabaseFolderEdited(); break;
+      default: break;
+    }
+  };
+  // The install worker's finished notice makes Next on page 5 available.
+  events.notice = WorkerNotice;
   // can_be_closed: without a handler every close is allowed; the close guard
-  // installs CloseRequested here. text_changed and entry_done likewise come
-  // with the folder pages and the install worker.
+  // installs CloseRequested here.
   return events;
 }
 

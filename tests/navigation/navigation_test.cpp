@@ -1,0 +1,389 @@
+// End-to-end tests of page navigation and the folder pages: the real setup
+// program under Wine, driven through its controls. None of these runs the
+// install to its end: the ones that enter page 5 give the setup a temporary
+// folder it cannot write to, so the worker stops at its first copy.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "page_rows.h"
+#include "wizard_driver.h"
+
+namespace {
+
+using nav_test::expect_page;
+using nav_test::WizardDriver;
+
+constexpr const char* kDefaultProgramFolder = "C:\\Program Files\\PelmoraSystem\\";
+constexpr const char* kUnknownFree = "剩余空间：未知大小";
+constexpr const char* kBadProgramFolder = "对不起，您指定的程序安装路径不正确，请重新选择！";
+constexpr const char* kBadDatabaseFolder = "对不起，您指定的MySQL数据库安装路径不正确，请重新选择！";
+constexpr const char* kProgramCopyFailed = "对不起，执行解压资源文件出错，安装无法进行，请检查文件后重试！";
+
+// Size of a file in bytes, -1 when missing.
+int64_t file_size(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// KB free to this process on the drive of `root` ("C:\").
+double free_gigabytes(const char* root) {
+  ULARGE_INTEGER available, total, free_total;
+  if (!GetDiskFreeSpaceExA(root, &available, &total, &free_total)) return -1;
+  return static_cast<double>(available.QuadPart / 1024) / 1024000.0;
+}
+
+// The figure of a "剩余空间：N.NN GB" label; NAN when the label is not of that form.
+double label_gigabytes(const std::string& label) {
+  const std::string prefix = "剩余空间：";
+  if (label.compare(0, prefix.size(), prefix) != 0) return NAN;
+  const std::string rest = label.substr(prefix.size());
+  if (rest.size() < 7 || rest.compare(rest.size() - 3, 3, " GB") != 0) return NAN;
+  const std::string number = rest.substr(0, rest.size() - 3);
+  if (number.size() < 4 || number[number.size() - 3] != '.') return NAN;
+  return std::atof(number.c_str());
+}
+
+TEST(Navigation, StartsOnPageZeroAndBackFromPageOneReturnsThere) {
+  WizardDriver w("nav_start");
+  ASSERT_TRUE(w.start());
+  expect_page(w, 0);
+  ASSERT_TRUE(w.next());
+  expect_page(w, 1);
+  ASSERT_TRUE(w.back());
+  expect_page(w, 0);
+  ASSERT_TRUE(w.next_to(4));
+  for (int page = 4; page >= 1; --page) {
+    expect_page(w, page);
+    ASSERT_TRUE(w.back());
+  }
+  expect_page(w, 0);
+}
+
+TEST(FolderPages, DefaultsFillOnlyBlankBoxesWithTheProgramBoxOfThatMoment) {
+  WizardDriver w("nav_defaults");
+  ASSERT_TRUE(w.start());
+  ASSERT_TRUE(w.next_to(2));
+  EXPECT_EQ(w.text(ids::kProgramFolderEdit), kDefaultProgramFolder);
+
+  // Blanks only (ASCII and full-width) count as empty on entering page 2.
+  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, "  　 "));
+  ASSERT_TRUE(w.back());
+  ASSERT_TRUE(w.next());
+  EXPECT_EQ(w.text(ids::kProgramFolderEdit), kDefaultProgramFolder);
+
+  // A typed value is kept as typed, blanks included.
+  const std::string typed = " " + w.dir() + "我的 程序\\ ";
+  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, typed));
+  ASSERT_TRUE(w.back());
+  ASSERT_TRUE(w.next());
+  EXPECT_EQ(w.text(ids::kProgramFolderEdit), typed);
+
+  // Page 3 takes the program box as it is now.
+  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, w.dir() + "A\\"));
+  ASSERT_TRUE(w.next());
+  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), w.dir() + "A\\mysql\\");
+
+  // Coming back to page 3 keeps whatever the database box holds.
+  ASSERT_TRUE(w.back());
+  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, w.dir() + "B\\"));
+  ASSERT_TRUE(w.next());
+  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), w.dir() + "A\\mysql\\");
+
+  // Emptied, it is filled again from the program box of that moment.
+  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, "   "));
+  ASSERT_TRUE(w.back());
+  ASSERT_TRUE(w.next());
+  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), w.dir() + "B\\mysql\\");
+}
+
+TEST(FolderPages, FreeSpaceLabelsFollowEveryChangeOfTheBoxes) {
+  WizardDriver w("nav_free");
+  ASSERT_TRUE(w.start());
+  ASSERT_TRUE(w.next_to(2));
+  // Other processes write to the same disk meanwhile: allow a little drift.
+  const double tolerance = 0.2;
+  const double c_free = free_gigabytes("C:\\");
+  ASSERT_GT(c_free, 0.01);
+
+  // The default set on entering the page already shows drive C:.
+  EXPECT_NEAR(label_gigabytes(w.text(ids::kProgramFreeSpaceLabel)), c_free, tolerance);
+
+  struct Case {
+    const char* box;
+    double gigabytes;  // NAN: the "unknown" text
+  } cases[] = {
+      {"", NAN},
+      {"   ", NAN},
+      {"　", NAN},
+      {"c:\\some\\where\\", c_free},  // either case names the drive
+      {"Q:\\x\\", 0.0},               // no such drive: -1 KB, shown as 0.00 GB
+      {" Q:\\x\\", c_free},           // a leading blank: the current drive (C:)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    ASSERT_TRUE(w.type(ids::kProgramFolderEdit, c.box));
+    const std::string label = w.text(ids::kProgramFreeSpaceLabel);
+    if (std::isnan(c.gigabytes)) {
+      EXPECT_EQ(label, kUnknownFree);
+    } else if (c.gigabytes == 0.0) {
+      EXPECT_EQ(label, "剩余空间：0.00 GB");
+    } else {
+      EXPECT_NEAR(label_gigabytes(label), c.gigabytes, tolerance) << label;
+    }
+  }
+
+  // Page 3 has its own label on its own box.
+  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, "C:\\p\\"));
+  ASSERT_TRUE(w.next());
+  EXPECT_NEAR(label_gigabytes(w.text(ids::kDatabaseFreeSpaceLabel)), c_free, tolerance);
+  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, " "));
+  EXPECT_EQ(w.text(ids::kDatabaseFreeSpaceLabel), kUnknownFree);
+  EXPECT_NEAR(label_gigabytes(w.text(ids::kProgramFreeSpaceLabel)), c_free, tolerance);
+  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, "Q:\\db\\"));
+  EXPECT_EQ(w.text(ids::kDatabaseFreeSpaceLabel), "剩余空间：0.00 GB");
+}
+
+TEST(FolderPages, RequiredSpaceLabelsMatchTheEmbeddedArchives) {
+  const int64_t program = file_size(PAYLOAD_PROGRAM_ARCHIVE);
+  const int64_t database = file_size(PAYLOAD_DATABASE_ARCHIVE);
+  ASSERT_GT(program, 0) << PAYLOAD_PROGRAM_ARCHIVE;
+  ASSERT_GT(database, 0) << PAYLOAD_DATABASE_ARCHIVE;
+  auto expected = [](int64_t bytes) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(bytes) / 1024000.0);
+    return std::string("所需空间：") + text + "MB";
+  };
+  WizardDriver w("nav_required");
+  ASSERT_TRUE(w.start());
+  ASSERT_TRUE(w.next_to(3));
+  EXPECT_EQ(w.text(ids::kProgramRequiredSpaceLabel), expected(program));
+  EXPECT_EQ(w.text(ids::kDatabaseRequiredSpaceLabel), expected(database));
+}
+
+BOOL CALLBACK collect_text(HWND child, LPARAM lp) {
+  wchar_t text[256] = {};
+  GetWindowTextW(child, text, 256);
+  *reinterpret_cast<std::string*>(lp) += automation::narrow(text) + "|";
+  return TRUE;
+}
+
+// The folder browser of the process: its window once shown, nullptr on timeout.
+HWND wait_for_browser(automation::SetupProcess& s, std::string* static_texts) {
+  automation::MessageBoxInfo box;
+  if (!s.wait_for_message_box(&box)) return nullptr;
+  static_texts->clear();
+  EnumChildWindows(box.hwnd, collect_text, reinterpret_cast<LPARAM>(static_texts));
+  return box.hwnd;
+}
+
+// Opens the browser with `button`, checks its title text and cancels it.
+void browse_and_cancel(WizardDriver& w, int button) {
+  automation::SetupProcess& s = w.setup();
+  ASSERT_TRUE(s.post_click(button));
+  std::string texts;
+  HWND browser = wait_for_browser(s, &texts);
+  ASSERT_NE(browser, nullptr);
+  EXPECT_NE(texts.find("请选择要安装的目录"), std::string::npos) << texts;
+  automation::MessageBoxInfo box;
+  box.hwnd = browser;
+  ASSERT_TRUE(s.answer(box, IDCANCEL));
+  ASSERT_TRUE(nav_test::wait_until([&] { return !IsWindow(browser); }));
+  // The click's handler has finished once the window answers again.
+  ASSERT_TRUE(nav_test::wait_until([&] { return s.enabled(ids::kNextButton); }));
+}
+
+TEST(FolderPages, CancelledBrowseKeepsTheBoxesOrFillsAnEmptyDatabaseBox) {
+  WizardDriver w("nav_browse");
+  ASSERT_TRUE(w.start());
+  ASSERT_TRUE(w.next_to(2));
+
+  const std::string program = w.dir() + "E\\App\\";
+  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, program));
+  browse_and_cancel(w, ids::kProgramBrowseButton);
+  EXPECT_EQ(w.text(ids::kProgramFolderEdit), program);
+  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, ""));
+  browse_and_cancel(w, ids::kProgramBrowseButton);
+  EXPECT_EQ(w.text(ids::kProgramFolderEdit), "");
+
+  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, program));
+  ASSERT_TRUE(w.next());
+  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, ""));
+  browse_and_cancel(w, ids::kDatabaseBrowseButton);
+  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), program + "mysql\\");
+  const std::string typed = w.dir() + "own db\\";
+  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, typed));
+  browse_and_cancel(w, ids::kDatabaseBrowseButton);
+  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), typed);
+}
+
+// The expected bytes of a log holding the single record (1, folder, 5), with
+// the creation time (bytes 8 to 15) taken from `actual`.
+std::string expected_first_log(const std::string& folder, const std::string& actual) {
+  auto put32 = [](std::string& s, size_t at, int32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+  };
+  std::string s(332 + 522, '\0');
+  s.replace(0, 4, "ZQTF");
+  put32(s, 4, 0x10000);
+  if (actual.size() >= 16) s.replace(8, 8, actual.substr(8, 8));
+  put32(s, 16, 1);    // records
+  put32(s, 20, 2);    // next serial
+  put32(s, 24, 522);  // record length
+  put32(s, 112, 3);   // fields
+  const struct {
+    const char* name;
+    int type, offset, width;
+  } fields[] = {{"id", 3, 4, 0}, {"lj", 10, 8, 510}, {"lx", 3, 518, 0}};
+  for (int i = 0; i < 3; ++i) {
+    const size_t d = 116 + 72 * i;
+    s.replace(d, std::string(fields[i].name).size(), fields[i].name);
+    put32(s, d + 20, fields[i].type);
+    put32(s, d + 24, fields[i].offset);
+    put32(s, d + 28, fields[i].width);
+  }
+  put32(s, 332, 1);      // serial
+  put32(s, 332 + 4, 1);  // id
+  s.replace(332 + 8, folder.size(), folder);
+  put32(s, 332 + 518, 5);  // lx
+  return s;
+}
+
+// Offset of the first byte where a and b differ (the shorter length when one
+// is a prefix of the other); -1 when they are equal.
+long first_difference(const std::string& a, const std::string& b) {
+  if (a == b) return -1;
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return static_cast<long>(i);
+}
+
+// Makes a file where the setup's temporary folder should be, so its worker
+// cannot copy the first archive and stops before writing to the log.
+std::string blocked_temp(const WizardDriver& w) {
+  const std::string path = w.dir() + "blocked-temp";
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  CloseHandle(h);
+  return path + "\\";
+}
+
+TEST(CopyPage, EnteringItReplacesTheOldLogWithTheFoldersOfTheLastEdit) {
+  WizardDriver w("nav_log");
+  ASSERT_TRUE(w.start(blocked_temp(w)));
+  const std::string first_program = w.dir() + "first\\";
+  const std::string program = w.dir() + "程序\\";
+  const std::string first_database = w.dir() + "db1\\";
+  const std::string database = w.dir() + "数据库\\";
+  // An old, longer log in the final program folder.
+  ASSERT_TRUE(CreateDirectoryA(program.c_str(), nullptr));
+  {
+    HANDLE h = CreateFileA((program + "uninstall.log").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    std::string junk(5000, 'x');
+    DWORD written = 0;
+    WriteFile(h, junk.data(), static_cast<DWORD>(junk.size()), &written, nullptr);
+    CloseHandle(h);
+  }
+
+  ASSERT_TRUE(w.next_to(2));
+  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, first_program));
+  ASSERT_TRUE(w.next());
+  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, first_database));
+  ASSERT_TRUE(w.next());
+  expect_page(w, 4);
+  // Back to both folder pages; the last entry of page 4 counts.
+  ASSERT_TRUE(w.back());
+  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, database));
+  ASSERT_TRUE(w.back());
+  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, program));
+  ASSERT_TRUE(w.next());
+  ASSERT_TRUE(w.next());
+  expect_page(w, 4);
+
+  automation::MessageBoxInfo box;
+  ASSERT_TRUE(w.post_next());
+  ASSERT_TRUE(w.wait_for_box(&box));
+  EXPECT_EQ(box.text, kProgramCopyFailed);
+  EXPECT_EQ(w.shown_page(), 5);
+  // The worker stopped before touching the log: it is as page 5 left it.
+  const std::string log = nav_test::read_file(program + "uninstall.log");
+  EXPECT_EQ(log.size(), 332u + 522u);
+  EXPECT_EQ(first_difference(log, expected_first_log(program, log)), -1);
+  EXPECT_TRUE(nav_test::is_folder(database));
+  EXPECT_FALSE(nav_test::is_folder(first_program));
+  EXPECT_FALSE(nav_test::is_folder(first_database));
+  ASSERT_TRUE(w.setup().answer(box));
+  DWORD code = 0;
+  EXPECT_TRUE(w.setup().wait_for_exit(&code));
+}
+
+TEST(CopyPage, FolderWithoutBackslashIsMadeInTheCurrentFolder) {
+  WizardDriver w("nav_plain");
+  ASSERT_TRUE(w.start(blocked_temp(w)));
+  ASSERT_TRUE(w.next_to(2));
+  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, "plainprog"));
+  ASSERT_TRUE(w.next());
+  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, "plaindb"));
+  ASSERT_TRUE(w.next());
+  automation::MessageBoxInfo box;
+  ASSERT_TRUE(w.post_next());
+  ASSERT_TRUE(w.wait_for_box(&box));
+  EXPECT_EQ(box.text, kProgramCopyFailed);
+  EXPECT_TRUE(nav_test::is_folder(w.dir() + "plainprog"));
+  EXPECT_TRUE(nav_test::is_folder(w.dir() + "plaindb"));
+  // The log's name is joined to the folder as typed.
+  const std::string log = nav_test::read_file(w.dir() + "plainproguninstall.log");
+  EXPECT_EQ(first_difference(log, expected_first_log("plainprog", log)), -1);
+  w.setup().answer(box);
+}
+
+TEST(CopyPage, RejectedFolderReturnsToItsPageEnteredAfresh) {
+  struct Case {
+    const char* name;
+    const char* program;   // "@" stands for this test's folder
+    const char* database;
+    const char* message;
+    int page;
+    bool program_made;
+  } cases[] = {
+      {"program on a missing drive", "Q:\\x\\", "@db\\", kBadProgramFolder, 2, false},
+      {"program box emptied", "", "@db\\", kBadProgramFolder, 2, false},
+      {"database on a missing drive", "@prog\\", "Q:\\y\\", kBadDatabaseFolder, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(GetDriveTypeA("Q:\\"), static_cast<UINT>(DRIVE_NO_ROOT_DIR));
+    WizardDriver w("nav_reject");
+    auto path = [&](const char* p) { return p[0] == '@' ? w.dir() + (p + 1) : std::string(p); };
+    ASSERT_TRUE(w.start());
+    ASSERT_TRUE(w.next_to(2));
+    ASSERT_TRUE(w.type(ids::kProgramFolderEdit, path(c.program)));
+    ASSERT_TRUE(w.next());
+    ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, path(c.database)));
+    ASSERT_TRUE(w.next());
+    automation::MessageBoxInfo box;
+    ASSERT_TRUE(w.post_next());
+    ASSERT_TRUE(w.wait_for_box(&box));
+    EXPECT_EQ(box.text, c.message);
+    EXPECT_EQ(box.title, "信息：");  // no title given: the toolkit's own
+    ASSERT_TRUE(w.setup().answer(box));
+    ASSERT_TRUE(nav_test::wait_until([&] { return w.shown_page() == c.page; }));
+    expect_page(w, c.page);
+    if (c.page == 2) {
+      // Entered afresh: an emptied program box gets its default again.
+      EXPECT_EQ(w.text(ids::kProgramFolderEdit), std::string(c.program).empty() ? kDefaultProgramFolder : c.program);
+    }
+    EXPECT_EQ(nav_test::is_folder(path(c.program)), c.program_made);
+    EXPECT_FALSE(nav_test::is_file(path(c.program) + "uninstall.log"));
+    // No worker started: no work folder in this test's temporary folder.
+    for (const std::string& name : automation::folder_entries(w.dir()))
+      EXPECT_TRUE(name == "prog") << name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#pragma once
+// Drives the real setup program through its pages for the navigation tests:
+// each test gets its own folder (the setup's TEMP/TMP and current folder, and
+// the parent of every install folder it types), removed afterwards.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "automation.h"
+#include "wizard/control_ids.h"
+
+namespace nav_test {
+
+constexpr const char* kWindowTitle = "OrvanePelmora安装程序";
+
+// A control that lies on each page and is visible only while that page shows.
+constexpr int kPageMarker[8] = {ids::kWelcomeLabel,       ids::kLicenceEdit,   ids::kProgramFolderEdit,
+                                ids::kDatabaseFolderEdit, ids::kDesktopShortcutCheck, ids::kCopyList,
+                                ids::kRegisterList,       ids::kFinishText};
+
+// Polls cond every 50 ms; true as soon as it holds, false after timeout_ms.
+inline bool wait_until(const std::function<bool()>& cond, int timeout_ms = 10000) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (cond()) return true;
+    if (static_cast<int>(GetTickCount() - start) >= timeout_ms) return false;
+    Sleep(50);
+  }
+}
+
+class WizardDriver {
+ public:
+  explicit WizardDriver(const std::string& tag) : dir_(automation::unique_temp_folder(tag)) {}
+  ~WizardDriver() {
+    if (setup_.running()) {
+      TerminateProcess(setup_.process(), 255);
+      WaitForSingleObject(setup_.process(), 5000);
+    }
+    remove_tree(dir_);
+  }
+
+  // This test's folder, ending with a backslash.
+  const std::string& dir() const { return dir_; }
+  automation::SetupProcess& setup() { return setup_; }
+
+  // Starts the setup with TEMP, TMP and its current folder set to dir() (or
+  // temp_folder when given) and waits for its window.
+  bool start(const std::string& temp_folder = "") {
+    const std::string temp = temp_folder.empty() ? dir_ : temp_folder;
+    return setup_.start(automation::setup_exe_path(), {{"TEMP", temp}, {"TMP", temp}}, dir_) &&
+           setup_.wait_for_window(kWindowTitle) != nullptr;
+  }
+
+  // The page whose marker control is visible; -1 when none or several are.
+  int shown_page() const {
+    int shown = -1;
+    for (int page = 0; page < 8; ++page) {
+      if (!setup_.visible(kPageMarker[page])) continue;
+      if (shown != -1) return -1;
+      shown = page;
+    }
+    return shown;
+  }
+
+  std::string text(int id) const { return setup_.text(id); }
+  bool type(int id, const std::string& text) { return setup_.type_text(id, text); }
+
+  // Presses Next / Back and waits for its handler (not for pages that show a
+  // message box or run long).
+  bool next() { return setup_.click(ids::kNextButton); }
+  bool back() { return setup_.click(ids::kBackButton); }
+
+  // Next from page 0 until `page` is shown (page 0 to 4).
+  bool next_to(int page) {
+    while (shown_page() < page)
+      if (!next()) return false;
+    return shown_page() == page;
+  }
+
+  // Presses Next without waiting for its handler: for page 4 -> 5, whose
+  // checks or worker may show a message box.
+  bool post_next() { return setup_.post_click(ids::kNextButton); }
+
+  // Waits for a message box of the setup and fills *box.
+  bool wait_for_box(automation::MessageBoxInfo* box) { return setup_.wait_for_message_box(box, 20000); }
+
+  // Unticks the three shortcut boxes of page 4 so no run touches the shared
+  // desktop or start menu.
+  void untick_shortcuts() {
+    for (int id : {ids::kDesktopShortcutCheck, ids::kProgramsMenuCheck, ids::kStartMenuCheck})
+      if (setup_.checked(id) == 1) setup_.click(id);
+  }
+
+  static void remove_tree(const std::string& folder) {
+    if (folder.size() < 4) return;
+    std::string f = folder;
+    if (f.back() != '\\') f += '\\';
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA((f + "*").c_str(), &data);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        std::string name = data.cFileName;
+        if (name == "." || name == "..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          remove_tree(f + name);
+        } else {
+          SetFileAttributesA((f + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+          DeleteFileA((f + name).c_str());
+        }
+      } while (FindNextFileA(h, &data));
+      FindClose(h);
+    }
+    RemoveDirectoryA(f.c_str());
+  }
+
+ private:
+  std::string dir_;
+  automation::SetupProcess setup_;
+};
+
+// The whole content of a file, "<missing>" when it cannot be opened.
+inline std::string read_file(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string out;
+  char buf[8192];
+  DWORD got = 0;
+  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+  CloseHandle(h);
+  return out;
+}
+
+inline bool is_folder(const std::string& path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+inline bool is_file(const std::string& path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace nav_test
