@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "platform/ui/toolkit.h"
 #include "platform/ui/toolkit_win32.h"
@@ -170,6 +171,30 @@ TEST(Toolkit, WorkerControlOperationsTakeEffectOnTheInterfaceThread) {
         });
       },
       events);
+}
+
+TEST(Toolkit, VisualStyleOneFramesStandardControlsFlatInItsBlue) {
+  const COLORREF blue = RGB(123, 158, 189);
+  std::vector<COLORREF> corners;
+  ui::Events events;
+  events.notice = [&](int) {  // the window is on screen by now
+    for (int id : {kEdit, kBar, kList}) {
+      HWND hwnd = ui::control_handle(id);
+      RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+      RECT r;
+      GetWindowRect(hwnd, &r);
+      HDC dc = GetWindowDC(hwnd);
+      // Outer ring: the blue line; just inside a sunken edge: no dark 3-D shade.
+      corners.push_back(GetPixel(dc, 0, 0));
+      corners.push_back(GetPixel(dc, r.right - r.left - 1, r.bottom - r.top - 1));
+      corners.push_back(GetPixel(dc, (r.right - r.left) / 2, 0));
+      ReleaseDC(hwnd, dc);
+    }
+    ui::destroy_window();
+  };
+  run_window([] { ui::post_notice(0); }, events);
+  ASSERT_EQ(corners.size(), 9u);
+  for (size_t i = 0; i < corners.size(); ++i) EXPECT_EQ(corners[i], blue) << "pixel " << i;
 }
 
 struct BoxSeen {
