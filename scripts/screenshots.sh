@@ -2,9 +2,13 @@
 # Shows wizard pages on a private Xvfb display and saves each as
 # docs/screenshots/page<N>.png (the 600 x 400 window only).
 #   scripts/screenshots.sh [page ...]      default: page 0
-# The setup must be built (BUILD_DIR, default build/). Page N is reached by
-# pressing Next N times from page 0; extend goto_page for pages that need
-# more than that (folder choices, waiting for the installation).
+#   scripts/screenshots.sh all             pages 0 to 7
+# The setup must be built (BUILD_DIR, default build/). Pages 0 to 4 are reached
+# by pressing Next from page 0 (the folder pages show their defaults). Pages 5
+# to 7 need a real installation: page_driver fills in folders under
+# $build/screenshot-install, ticks no shortcut, and waits for the copying and
+# the registration to finish (page 6 registers the demo components in the
+# build's Wine prefix); the Finish button is never pressed.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$src/build}
@@ -13,6 +17,9 @@ out=$src/docs/screenshots
 [ -x "$build/wine-run" ] && [ -f "$exe" ] || { echo "build first: BUILD_DIR=$build ./scripts/build.sh" >&2; exit 1; }
 pages=("$@")
 [ ${#pages[@]} -gt 0 ] || pages=(0)
+[ "${pages[*]}" != all ] || pages=(0 1 2 3 4 5 6 7)
+driver=$build/tests/navigation/page_driver.exe
+install_root=$build/screenshot-install
 mkdir -p "$out"
 
 display=
@@ -36,8 +43,15 @@ export DISPLAY=:$display KEEP_DISPLAY=1
 # The window is centred on the 800 x 600 screen: its left-top corner is here.
 left=100 top=100
 
-start_setup() {  # a fresh wizard on page 0, in its own virtual desktop
-  TEMP="$temp" "$build/wine-run" explorer "/desktop=shots$$_$1,800x600" "$exe" >/dev/null 2>&1 &
+start_setup() {  # start_setup <N>: a fresh wizard on page 0 for a shot of page N
+  if [ "$1" -le 4 ]; then
+    TEMP="$temp" "$build/wine-run" explorer "/desktop=shots$$_$1,800x600" "$exe" >/dev/null 2>&1 &
+  else
+    # Installing inside a virtual desktop takes Wine minutes (every list line
+    # repaints slowly there); straight on the 800 x 600 screen the window sits
+    # at the same place and the installation takes seconds.
+    TEMP="$temp" "$build/wine-run" "$exe" >/dev/null 2>&1 &
+  fi
   setup_pid=$!
   for _ in $(seq 200); do
     xdotool search --name '^OrvanePelmora' >/dev/null 2>&1 && break
@@ -53,7 +67,15 @@ click_at() {  # click_at <x> <y> in window coordinates
 
 goto_page() {  # goto_page <N>: from page 0
   local i
-  for ((i = 0; i < $1; i++)); do click_at $((376 + 40)) $((316 + 16)); done  # Next
+  if [ "$1" -le 4 ]; then
+    for ((i = 0; i < $1; i++)); do click_at $((376 + 40)) $((316 + 16)); done  # Next
+    return
+  fi
+  [ -f "$driver" ] || { echo "page_driver.exe missing: build the tests" >&2; exit 1; }
+  rm -rf "$install_root" && mkdir -p "$install_root"
+  local win_root="Z:${install_root//\//\\}"
+  "$build/wine-run" "$driver" "$1" "$win_root\\Pelmora\\" "$win_root\\MySQL\\" </dev/null | tr -d '\r'
+  sleep 1.5  # let it paint
 }
 
 for page in "${pages[@]}"; do
