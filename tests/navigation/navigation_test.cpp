@@ -3,6 +3,8 @@
 // install to its end: the ones that enter page 5 give the setup a temporary
 // folder it cannot write to, so the worker stops at its first copy.
 #include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -384,6 +386,77 @@ TEST(CopyPage, RejectedFolderReturnsToItsPageEnteredAfresh) {
     for (const std::string& name : automation::folder_entries(w.dir()))
       EXPECT_TRUE(name == "prog") << name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Text of a tree item in another process: TVITEMW and its buffer live in
+// memory allocated there.
+std::string tree_item_text(HWND tree, HANDLE process, HTREEITEM item) {
+  const SIZE_T size = sizeof(TVITEMW) + 260 * sizeof(wchar_t);
+  char* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+  if (!remote) return "";
+  TVITEMW tv = {};
+  tv.mask = TVIF_TEXT | TVIF_HANDLE;
+  tv.hItem = item;
+  tv.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(TVITEMW));
+  tv.cchTextMax = 260;
+  wchar_t text[260] = {};
+  WriteProcessMemory(process, remote, &tv, sizeof tv, nullptr);
+  if (SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote)))
+    ReadProcessMemory(process, remote + sizeof(TVITEMW), text, sizeof text - sizeof(wchar_t), nullptr);
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  return automation::narrow(text);
+}
+
+// The item of drive C: below the desktop's children (the computer's drives).
+HTREEITEM find_drive_c(HWND tree, HANDLE process) {
+  auto next = [&](WPARAM how, HTREEITEM from) {
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(from)));
+  };
+  HTREEITEM root = next(TVGN_ROOT, nullptr);
+  SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+  for (HTREEITEM child = next(TVGN_CHILD, root); child; child = next(TVGN_NEXT, child)) {
+    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(child));
+    for (HTREEITEM drive = next(TVGN_CHILD, child); drive; drive = next(TVGN_NEXT, drive))
+      if (tree_item_text(tree, process, drive).find("(C:)") != std::string::npos) return drive;
+  }
+  return nullptr;
+}
+
+TEST(FolderPages, ChosenFolderGetsTheProductSubfolders) {
+  WizardDriver w("nav_browse_ok");
+  ASSERT_TRUE(w.start());
+  ASSERT_TRUE(w.next_to(3));
+  automation::SetupProcess& s = w.setup();
+
+  // Page 3: OK with nothing selected chooses the desktop itself.
+  char desktop[MAX_PATH] = {};
+  ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE));
+  ASSERT_TRUE(s.post_click(ids::kDatabaseBrowseButton));
+  automation::MessageBoxInfo box;
+  ASSERT_TRUE(s.wait_for_message_box(&box));
+  ASSERT_TRUE(s.answer(box, IDOK));
+  const std::string database = std::string(desktop) + "\\OrvaneSoft\\mysql\\";
+  EXPECT_TRUE(nav_test::wait_until([&] { return w.text(ids::kDatabaseFolderEdit) == database; }))
+      << w.text(ids::kDatabaseFolderEdit);
+
+  // Page 2: a drive root comes back with its backslash, which stays doubled.
+  ASSERT_TRUE(w.back());
+  ASSERT_TRUE(s.post_click(ids::kProgramBrowseButton));
+  ASSERT_TRUE(s.wait_for_message_box(&box));
+  HWND tree = FindWindowExW(box.hwnd, nullptr, L"SysTreeView32", nullptr);
+  ASSERT_NE(tree, nullptr);
+  HTREEITEM drive = find_drive_c(tree, s.process());
+  ASSERT_NE(drive, nullptr);
+  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(drive));
+  ASSERT_TRUE(s.answer(box, IDOK));
+  const std::string program = "C:\\\\OrvaneSoft\\PelmoraSystem\\";
+  EXPECT_TRUE(nav_test::wait_until([&] { return w.text(ids::kProgramFolderEdit) == program; }))
+      << w.text(ids::kProgramFolderEdit);
+  EXPECT_NEAR(label_gigabytes(w.text(ids::kProgramFreeSpaceLabel)), free_gigabytes("C:\\"), 0.2);
 }
 
 }  // namespace

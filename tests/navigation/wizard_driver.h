@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "automation.h"
 #include "wizard/control_ids.h"
@@ -50,8 +52,14 @@ class WizardDriver {
   // temp_folder when given) and waits for its window.
   bool start(const std::string& temp_folder = "") {
     const std::string temp = temp_folder.empty() ? dir_ : temp_folder;
-    return setup_.start(automation::setup_exe_path(), {{"TEMP", temp}, {"TMP", temp}}, dir_) &&
-           setup_.wait_for_window(kWindowTitle) != nullptr;
+    return start_program(automation::setup_exe_path(), {{"TEMP", temp}, {"TMP", temp}}, dir_);
+  }
+
+  // Starts exe (a setup program) with these environment overrides and current
+  // folder and waits for its wizard window.
+  bool start_program(const std::string& exe, const std::vector<std::pair<std::string, std::string>>& env,
+                     const std::string& current_folder) {
+    return setup_.start(exe, env, current_folder) && setup_.wait_for_window(kWindowTitle) != nullptr;
   }
 
   // The page whose marker control is visible; -1 when none or several are.
