@@ -17,7 +17,7 @@ ui::Events wizard_events() {
       case ids::kBackButton: BackPressed(); break;
       case ids::kProgramBrowseButton: BrowseProgramFolder(); break;
       case ids::kDatabaseBrowseButton: BrowseDatabaseFolder(); break;
-      // Exit (按钮3) gets its handler with the close guard.
+      case ids::kExitButton: ExitPressed(); break;
       default: break;
     }
   };
@@ -30,8 +30,8 @@ ui::Events wizard_events() {
   };
   // The install worker's finished notice makes Next on page 5 available.
   events.notice = WorkerNotice;
-  // can_be_closed: without a handler every close is allowed; the close guard
-  // installs CloseRequested here.
+  // Closing is refused while the installation is under way (pages 5 and 6).
+  events.can_be_closed = CloseRequested;
   return events;
 }
 

@@ -1,0 +1,421 @@
+// The whole setup from start to finish, driven through the real program, and
+// the machine checked afterwards: files, uninstall log, shortcuts, registered
+// components, the driver package and the work folder.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "payloads/demo/com_clsids.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/shell.h"
+#include "platform/zip_extract.h"
+#include "uninstall_log/table_format.h"
+#include "wizard_driver.h"
+
+namespace {
+
+using nav_test::wait_until;
+using nav_test::WizardDriver;
+using platform::zip::CentralEntry;
+
+constexpr char kDriverKey[] = "SOFTWARE\\ODBC\\ODBCINST.INI\\Orvane Demo ODBC 5.1 Driver";
+constexpr char kDriverProduct[] = "{633BB889-9FE2-47F5-A81E-9010961239A5}";
+constexpr char kRefusal[] = "对不起，安装向导正在安装过程中，安装向导无法关闭。";
+constexpr char kRegisteredLine[] = "-- 注册系统组件完毕。";
+constexpr int kInstallTimeoutMs = 300000;
+
+struct LogRecord {
+  int64_t id;
+  std::string path;
+  int64_t kind;
+  bool operator==(const LogRecord& o) const { return id == o.id && path == o.path && kind == o.kind; }
+};
+std::ostream& operator<<(std::ostream& os, const LogRecord& r) {
+  return os << "(" << r.id << ", " << r.path << ", " << r.kind << ")";
+}
+
+std::vector<LogRecord> log_records(const std::string& path) {
+  uninstall_log::ParsedTable t;
+  std::string error;
+  std::vector<LogRecord> out;
+  EXPECT_TRUE(uninstall_log::ParseTable(nav_test::read_file(path), &t, &error)) << path << ": " << error;
+  if (t.fields.size() != 3) return out;
+  for (const std::string& r : t.records)
+    out.push_back({uninstall_log::FieldInt(r, t.fields[0]), uninstall_log::FieldText(r, t.fields[1]),
+                   uninstall_log::FieldInt(r, t.fields[2])});
+  return out;
+}
+
+uLong crc32_of(const std::string& bytes) {
+  return crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+}
+
+std::vector<CentralEntry> entries_of(const char* archive) {
+  std::vector<CentralEntry> entries;
+  EXPECT_TRUE(platform::list_archive(archive, &entries)) << archive;
+  return entries;
+}
+
+std::string installed_path(const std::string& folder, const CentralEntry& e) {
+  std::string name = e.name;
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return folder + name;
+}
+
+std::string registry_text(HKEY root, const std::string& key, const char* value) {
+  char buf[1024];
+  DWORD size = sizeof buf;
+  if (RegGetValueA(root, key.c_str(), value, RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS) return "";
+  return buf;
+}
+
+std::string shortcut_target(const std::string& link) {
+  std::string result;
+  IShellLinkA* shell_link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                              reinterpret_cast<void**>(&shell_link))))
+    return result;
+  IPersistFile* file = nullptr;
+  if (SUCCEEDED(shell_link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    if (SUCCEEDED(file->Load(automation::widen(link).c_str(), STGM_READ))) {
+      char target[MAX_PATH] = "";
+      if (SUCCEEDED(shell_link->GetPath(target, sizeof target, nullptr, SLGP_RAWPATH))) result = target;
+    }
+    file->Release();
+  }
+  shell_link->Release();
+  return result;
+}
+
+void uninstall_driver() {
+  platform::run_program(platform::system_folder() + "msiexec.exe /x " + kDriverProduct + " /qn", true,
+                        platform::kShowHidden);
+}
+
+void unregister_components() {
+  for (const DemoComServer& com : kDemoComServers)
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, (std::string("CLSID\\") + com.clsid).c_str());
+}
+
+void expect_components_registered_from(const std::string& folder) {
+  for (const DemoComServer& com : kDemoComServers) {
+    const std::string server =
+        registry_text(HKEY_CLASSES_ROOT, std::string("CLSID\\") + com.clsid + "\\InprocServer32", nullptr);
+    EXPECT_STRCASEEQ(server.c_str(), (folder + com.file_name).c_str()) << com.file_name;
+  }
+}
+
+// Every entry of the archive is on disk under folder with its size and CRC-32.
+void expect_unpacked(const std::vector<CentralEntry>& entries, const std::string& folder) {
+  for (const CentralEntry& e : entries) {
+    const std::string path = installed_path(folder, e);
+    if (e.is_directory()) {
+      EXPECT_TRUE(nav_test::is_folder(path)) << path;
+      continue;
+    }
+    const std::string bytes = nav_test::read_file(path);
+    ASSERT_EQ(bytes.size(), e.uncompressed_size) << path;
+    EXPECT_EQ(crc32_of(bytes), e.crc32) << path;
+  }
+}
+
+// The list lines and log records one extraction adds: one per entry and the
+// closing one, which repeats the last entry.
+void add_extraction(const std::vector<CentralEntry>& entries, const std::string& folder,
+                    std::vector<std::string>* lines, std::vector<LogRecord>* records) {
+  for (size_t i = 0; i <= entries.size(); ++i) {
+    const std::string path = installed_path(folder, entries[std::min(i, entries.size() - 1)]);
+    lines->push_back("正在复制" + path);
+    records->push_back({static_cast<int64_t>(records->size()) + 1, path, 0});
+  }
+}
+
+// Presses the Exit button and posts a close request, each answered with the
+// refusal; the setup stays on `page`.
+void expect_close_refused(WizardDriver& w, int page) {
+  automation::SetupProcess& s = w.setup();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt == 0) {
+      ASSERT_TRUE(s.post_click(ids::kExitButton));
+    } else {
+      ASSERT_TRUE(PostMessageW(s.window(), WM_CLOSE, 0, 0));
+    }
+    automation::MessageBoxInfo box;
+    ASSERT_TRUE(w.wait_for_box(&box)) << "page " << page << " attempt " << attempt;
+    EXPECT_EQ(box.title, "向导提示！");
+    EXPECT_EQ(box.text, kRefusal);
+    ASSERT_TRUE(s.answer(box));
+    ASSERT_TRUE(wait_until([&] { return !s.wait_for_message_box(&box, 0); }));
+    EXPECT_TRUE(s.running());
+    EXPECT_EQ(w.shown_page(), page);
+  }
+}
+
+// Folders the test types on pages 2 and 3 and the one the setup gets as TEMP.
+struct RunFolders {
+  std::string temp, program, database;
+};
+
+// Brings a started setup from page 0 to page 4 with the given folders.
+void fill_pages(WizardDriver& w, const RunFolders& f, bool tick_shortcuts) {
+  ASSERT_TRUE(w.next_to(2));
+  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, f.program));
+  ASSERT_TRUE(w.next());
+  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, f.database));
+  ASSERT_TRUE(w.next());
+  ASSERT_EQ(w.shown_page(), 4);
+  if (!tick_shortcuts) w.untick_shortcuts();
+}
+
+// Page 4 -> 5 and waits for the worker's end: its closing line, and Next
+// available again.
+void run_worker(WizardDriver& w) {
+  ASSERT_TRUE(w.post_next());
+  automation::SetupProcess& s = w.setup();
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const std::vector<std::string> lines = s.list_items(ids::kCopyList);
+        return !lines.empty() && lines.back() == "程序安装完毕。" && s.enabled(ids::kNextButton);
+      },
+      kInstallTimeoutMs));
+}
+
+// Page 5 -> 6 and waits for the registration's closing line.
+void run_components_page(WizardDriver& w) {
+  ASSERT_TRUE(w.post_next());
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const std::vector<std::string> lines = w.setup().list_items(ids::kRegisterList);
+        return !lines.empty() && lines.back() == kRegisteredLine;
+      },
+      kInstallTimeoutMs));
+}
+
+struct ComScope {
+  ComScope() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+  ~ComScope() { CoUninitialize(); }
+};
+
+std::vector<std::pair<std::string, std::string>> temp_env(const RunFolders& f) {
+  return {{"TEMP", f.temp}, {"TMP", f.temp}};
+}
+
+TEST(Install, FullInstallWithEveryShortcutRunFromAFolderWithPlantedTools) {
+  ComScope com;
+  uninstall_driver();
+  unregister_components();
+  WizardDriver w("full");
+  // Blanks and Chinese characters in both folders.
+  const RunFolders f{w.dir() + "temp\\", w.dir() + "Pelmora 程序\\", w.dir() + "数据 库\\mysql\\"};
+  ASSERT_TRUE(platform::create_folder_path(f.temp));
+
+  // The setup runs from a download folder and a current folder that both
+  // hold impostors of the system tools it starts.
+  const std::string download = w.dir() + "download\\";
+  const std::string current = w.dir() + "current\\";
+  ASSERT_TRUE(platform::create_folder_path(download));
+  ASSERT_TRUE(platform::create_folder_path(current));
+  const std::string setup = download + "OrvanePelmoraSetup.exe";
+  ASSERT_TRUE(CopyFileA(automation::setup_exe_path().c_str(), setup.c_str(), FALSE));
+  for (const char* tool : {"regsvr32.exe", "cmd.exe", "msiexec.exe"}) {
+    ASSERT_TRUE(CopyFileA(PLANTED_TOOL, (download + tool).c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(PLANTED_TOOL, (current + tool).c_str(), FALSE));
+  }
+
+  const std::string desktop_link = platform::get_special_folder(platform::kFolderDesktop) + "\\Pelmora.lnk";
+  const std::string programs_link = platform::get_special_folder(platform::kFolderPrograms) + "\\Pelmora.lnk";
+  const std::string group = platform::get_special_folder(platform::kFolderStartMenu) + "OrvanePelmora";
+  const std::string group_link = group + "\\Pelmora.lnk";
+  const std::string uninstall_link = group + "\\卸载Pelmora.lnk";
+  const std::string help_link = group + "\\软件使用帮助.lnk";
+  for (const std::string& link : {desktop_link, programs_link, group_link, uninstall_link, help_link})
+    DeleteFileA(link.c_str());
+  RemoveDirectoryA(group.c_str());
+
+  std::vector<std::pair<std::string, std::string>> env = temp_env(f);
+  env.push_back({"PLANTED_MARKER_DIR", w.dir()});
+  ASSERT_TRUE(w.start_program(setup, env, current));
+  fill_pages(w, f, true);
+  run_worker(w);
+  expect_close_refused(w, 5);
+
+  const std::vector<CentralEntry> program = entries_of(PAYLOAD_PROGRAM_ARCHIVE);
+  const std::vector<CentralEntry> database = entries_of(PAYLOAD_DATABASE_ARCHIVE);
+  std::vector<std::string> lines = {"程序下在进行解压缩文件包，请稍候……", "文件准备就绪，开始复制文件到指定的目录"};
+  std::vector<LogRecord> records = {{1, f.program, 5}};
+  add_extraction(program, f.program, &lines, &records);
+  lines.push_back("文件安装完成，开始复制数据库文件到指定的目录");
+  lines.push_back("数据库文件准备就绪，开始复制文件到指定的目录");
+  add_extraction(database, f.database, &lines, &records);
+  lines.push_back("数据库安装完成");
+  lines.push_back("程序安装完毕。");
+  EXPECT_EQ(w.setup().list_items(ids::kCopyList), lines);
+
+  run_components_page(w);
+  expect_close_refused(w, 6);
+  EXPECT_EQ(w.setup().list_items(ids::kRegisterList),
+            (std::vector<std::string>{"-- 创建桌面快捷方式完毕", "-- 创建开始菜单快捷方式完毕",
+                                      "-- 创建程序组菜单快捷方式完毕。", "-- 创建程序组菜单快捷方式完毕。",
+                                      "-- 创建使用快捷方式完毕。", kRegisteredLine}));
+
+  ASSERT_TRUE(w.next());
+  ASSERT_EQ(w.shown_page(), 7);
+  EXPECT_EQ(w.text(ids::kExitButton), "完  成");
+  ASSERT_TRUE(w.setup().post_click(ids::kExitButton));
+  DWORD code = 99;
+  ASSERT_TRUE(w.setup().wait_for_exit(&code, kInstallTimeoutMs));
+  EXPECT_EQ(code, 0u);
+
+  expect_unpacked(program, f.program);
+  expect_unpacked(database, f.database);
+
+  // Page 6's ids are the record count before each append, so the first one
+  // repeats the id of the last record the worker wrote.
+  const int64_t n = static_cast<int64_t>(records.size());
+  for (const LogRecord& r : std::vector<LogRecord>{{n, desktop_link, 0},
+                                                   {n + 1, programs_link, 0},
+                                                   {n + 2, group, 1},
+                                                   {n + 3, group_link, 0},
+                                                   {n + 4, group_link, 0},
+                                                   {n + 5, uninstall_link, 0},
+                                                   {n + 6, uninstall_link, 0},
+                                                   {n + 7, help_link, 0}})
+    records.push_back(r);
+  EXPECT_EQ(log_records(f.program + "uninstall.log"), records);
+
+  EXPECT_STRCASEEQ(shortcut_target(desktop_link).c_str(), (f.program + "Pelmora_System.exe").c_str());
+  EXPECT_STRCASEEQ(shortcut_target(programs_link).c_str(), (f.program + "Pelmora_System.exe").c_str());
+  EXPECT_STRCASEEQ(shortcut_target(group_link).c_str(), (f.program + "Pelmora_System.exe").c_str());
+  EXPECT_STRCASEEQ(shortcut_target(uninstall_link).c_str(), (f.program + "Orvane_Uninstall.exe").c_str());
+  EXPECT_TRUE(nav_test::is_file(help_link));
+  expect_components_registered_from(f.program);
+
+  char program_files[MAX_PATH] = "";
+  GetEnvironmentVariableA("ProgramFiles", program_files, sizeof program_files);
+  const std::string driver = std::string(program_files) + "\\Orvane Demo ODBC 5.1\\odbcdemo5.dll";
+  EXPECT_STRCASEEQ(registry_text(HKEY_LOCAL_MACHINE, kDriverKey, "Driver").c_str(), driver.c_str());
+  EXPECT_TRUE(nav_test::is_file(driver));
+
+  // The work folder and its three copies are gone, and no impostor ran.
+  EXPECT_EQ(automation::folder_entries(f.temp), std::vector<std::string>{});
+  for (const std::string& name : automation::folder_entries(w.dir()))
+    EXPECT_NE(name.rfind("ran-", 0), 0u) << name << ": a planted tool was run";
+}
+
+TEST(Install, NoShortcutTickedAndAClosedLastPageInstallNoDriver) {
+  uninstall_driver();
+  unregister_components();
+  WizardDriver w("plain");
+  const RunFolders f{w.dir() + "temp\\", w.dir() + "app\\", w.dir() + "db\\"};
+  ASSERT_TRUE(platform::create_folder_path(f.temp));
+  ASSERT_TRUE(w.start_program(automation::setup_exe_path(), temp_env(f), w.dir()));
+  fill_pages(w, f, false);
+  run_worker(w);
+  run_components_page(w);
+  EXPECT_EQ(w.setup().list_items(ids::kRegisterList), std::vector<std::string>{kRegisteredLine});
+  expect_components_registered_from(f.program);
+
+  // No page-6 record: the log ends with the database's closing record.
+  const std::vector<CentralEntry> program = entries_of(PAYLOAD_PROGRAM_ARCHIVE);
+  const std::vector<CentralEntry> database = entries_of(PAYLOAD_DATABASE_ARCHIVE);
+  const std::vector<LogRecord> records = log_records(f.program + "uninstall.log");
+  ASSERT_EQ(records.size(), 1 + (program.size() + 1) + (database.size() + 1));
+  EXPECT_EQ(records.back().path, installed_path(f.database, database.back()));
+
+  // A close request on the last page ends the setup without the driver and
+  // leaves the work folder with the two archive copies.
+  ASSERT_TRUE(w.next());
+  ASSERT_EQ(w.shown_page(), 7);
+  ASSERT_TRUE(PostMessageW(w.setup().window(), WM_CLOSE, 0, 0));
+  DWORD code = 99;
+  ASSERT_TRUE(w.setup().wait_for_exit(&code, 30000));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(registry_text(HKEY_LOCAL_MACHINE, kDriverKey, "Driver"), "");
+  const std::vector<std::string> work = automation::folder_entries(f.temp);
+  ASSERT_EQ(work.size(), 1u);
+  std::vector<std::string> copies = automation::folder_entries(f.temp + work[0]);
+  std::sort(copies.begin(), copies.end());
+  EXPECT_EQ(copies, (std::vector<std::string>{"Data_temp.tzp", "install_temp.tzp"}));
+}
+
+TEST(Install, ExitBeforeInstallingEndsAtOnceAndLeavesNothing) {
+  for (int page = 0; page <= 4; ++page) {
+    WizardDriver w("exit" + std::to_string(page));
+    ASSERT_TRUE(w.start());
+    ASSERT_TRUE(w.next_to(page));
+    ASSERT_TRUE(w.setup().post_click(ids::kExitButton));
+    DWORD code = 99;
+    ASSERT_TRUE(w.setup().wait_for_exit(&code, 30000)) << "page " << page;
+    EXPECT_EQ(code, 0u) << "page " << page;
+    // TEMP is this test's folder: no work folder, nothing else either.
+    EXPECT_EQ(automation::folder_entries(w.dir()), std::vector<std::string>{}) << "page " << page;
+  }
+}
+
+// Installations stopped by a real fault: the message of the failed step, a
+// non-zero exit code, and what was unpacked and logged so far left in place.
+struct FailureCase {
+  const char* name;
+  const char* setup;            // nullptr: the setup built by this tree
+  const char* program_blocker;  // a folder standing where the program archive puts a file
+  const char* database_blocker; // the same in the database folder
+  const char* message;
+};
+
+class InstallFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(InstallFailure, ShowsItsMessageAndEndsWithAFailureCode) {
+  const FailureCase& c = GetParam();
+  WizardDriver w(c.name);
+  const RunFolders f{w.dir() + "temp\\", w.dir() + "app\\", w.dir() + "db\\"};
+  ASSERT_TRUE(platform::create_folder_path(f.temp));
+  if (c.program_blocker) {
+    ASSERT_TRUE(platform::create_folder_path(f.program + c.program_blocker));
+  }
+  if (c.database_blocker) {
+    ASSERT_TRUE(platform::create_folder_path(f.database + c.database_blocker));
+  }
+
+  ASSERT_TRUE(w.start_program(c.setup ? c.setup : automation::setup_exe_path(), temp_env(f), w.dir()));
+  fill_pages(w, f, false);
+  ASSERT_TRUE(w.post_next());
+  automation::MessageBoxInfo box;
+  ASSERT_TRUE(w.setup().wait_for_message_box(&box, kInstallTimeoutMs));
+  EXPECT_EQ(box.title, "安装错误提示！");
+  EXPECT_EQ(box.text, c.message);
+  ASSERT_TRUE(w.setup().answer(box));
+  DWORD code = 0;
+  ASSERT_TRUE(w.setup().wait_for_exit(&code, 30000));
+  EXPECT_NE(code, 0u);
+
+  // The log holds the program folder and every entry done before the fault;
+  // the failed extraction's closing event repeated the last one done.
+  const std::vector<LogRecord> records = log_records(f.program + "uninstall.log");
+  ASSERT_GE(records.size(), 3u);
+  EXPECT_EQ(records[0], (LogRecord{1, f.program, 5}));
+  EXPECT_EQ(records[records.size() - 1].path, records[records.size() - 2].path);
+  for (size_t i = 1; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].id, static_cast<int64_t>(i) + 1);
+    EXPECT_TRUE(nav_test::is_file(records[i].path) || nav_test::is_folder(records[i].path)) << records[i].path;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, InstallFailure,
+    ::testing::Values(
+        FailureCase{"CorruptProgramArchive", CORRUPT_SETUP_EXE, nullptr, nullptr,
+                    "对不起，安装文件过程中出现错误，安装无法进行，请检查文件后重试！"},
+        FailureCase{"ProgramFileCannotBeWritten", nullptr, "Orvane_Uninstall.exe", nullptr,
+                    "对不起，安装文件过程中出现错误，安装无法进行，请检查文件后重试！"},
+        FailureCase{"DatabaseFileCannotBeWritten", nullptr, nullptr, "my.ini",
+                    "对不起，安装数据库出现错误，安装无法进行，请检查文件后重试！"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
