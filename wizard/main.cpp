@@ -1,8 +1,11 @@
 // The setup program's entry routine.
+#include "platform/dll_search.h"
 #include "platform/ui/toolkit.h"
 #include "wizard/globals.h"
 
 int main() {
+  // Before anything loads a DLL on demand: only the system folder is searched.
+  platform::restrict_dll_search_to_system_folder();
   ui::initialise();
   ui::register_exit_routine(wizard::ReleaseGlobals);  // before StartUp, runs however the process ends
   wizard::StartUp();
