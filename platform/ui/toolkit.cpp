@@ -15,7 +15,6 @@
 #include <mutex>
 
 #include "platform/ui/toolkit_win32.h"
-#include "platform/zip_extract.h"
 
 namespace ui {
 namespace {
@@ -57,7 +56,6 @@ HWND g_last_focus = nullptr;  // control to refocus when the window is activated
 void (*g_exit_routine)() = nullptr;
 std::once_flag g_exit_once;
 bool g_com_initialised = false;
-platform::ZipComponent g_zip;  // the one ZIP component (one extraction at a time)
 
 bool on_interface_thread() {
   return g_dispatch == nullptr || GetCurrentThreadId() == g_interface_thread;
@@ -929,15 +927,6 @@ void end_program(int code) {
   SendMessageA(g_dispatch, kEndProgram, static_cast<WPARAM>(code), 0);
   for (;;) Sleep(INFINITE);  // the interface thread ends the process
 }
-
-int zip_extract(int id, const std::string& archive, const std::string& destination) {
-  g_zip.set_entry_done_handler([id](int position) {
-    if (g_events.entry_done) g_events.entry_done(id, position);
-  });
-  return g_zip.extract(archive, destination);
-}
-
-std::string zip_current_name(int) { return g_zip.current_name(); }
 
 HWND window_handle() { return g_window; }
 

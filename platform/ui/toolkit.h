@@ -29,7 +29,8 @@ enum class Kind {
   ProcessBar,   // 进度条: msctls_progress32
   ShapeBox,     // 外形框: drawn frame holding other controls
   PageControl,  // 高级选择夹: multi-page container, no tab headers
-  Zip,          // ZIP压缩: windowless extraction component
+  Zip,          // ZIP压缩: no window; the install worker drives the extraction
+                // component (platform/zip_extract.h) itself
 };
 
 // Settings of a control (combine with |). Unset alignment means left/top.
@@ -92,7 +93,6 @@ struct Events {
   std::function<void(int id)> clicked;     // Button clicked
   std::function<void(int id)> text_changed;// EditBox changed by the user, or once per set_text
   std::function<void(int code)> notice;    // a post_notice() arrived (interface thread)
-  std::function<void(int id, int position)> entry_done;  // ZIP: raised on the extracting thread
 };
 
 // Prepares the toolkit on the calling thread (which becomes the interface
@@ -168,13 +168,5 @@ void register_exit_routine(void (*routine)());
 // then ends the process with `code`. From another thread it hands this over
 // to the interface thread, waits and never returns.
 [[noreturn]] void end_program(int code);
-
-// ZIP: unpacks archive into destination with the extraction component,
-// raising entry_done(id, position) on the calling thread after each entry and
-// once at the end. Result as the component's extract: 1 all done, 0 failure,
-// -1 missing argument or archive.
-int zip_extract(int id, const std::string& archive, const std::string& destination);
-// ZIP: full destination path of the latest reported entry.
-std::string zip_current_name(int id);
 
 }  // namespace ui
