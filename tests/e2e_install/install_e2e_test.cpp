@@ -2,25 +2,24 @@
 // the machine checked afterwards: files, uninstall log, shortcuts, registered
 // components, the driver package and the work folder.
 #include <windows.h>
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "machine_checks.h"
 #include "payloads/demo/com_clsids.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/shell.h"
 #include "platform/zip_extract.h"
-#include "uninstall_log/table_format.h"
 #include "wizard_driver.h"
 
 namespace {
 
+using namespace machine_checks;
 using nav_test::wait_until;
 using nav_test::WizardDriver;
 using platform::zip::CentralEntry;
@@ -31,67 +30,10 @@ constexpr char kRefusal[] = "对不起，安装向导正在安装过程中，安
 constexpr char kRegisteredLine[] = "-- 注册系统组件完毕。";
 constexpr int kInstallTimeoutMs = 300000;
 
-struct LogRecord {
-  int64_t id;
-  std::string path;
-  int64_t kind;
-  bool operator==(const LogRecord& o) const { return id == o.id && path == o.path && kind == o.kind; }
-};
-std::ostream& operator<<(std::ostream& os, const LogRecord& r) {
-  return os << "(" << r.id << ", " << r.path << ", " << r.kind << ")";
-}
-
-std::vector<LogRecord> log_records(const std::string& path) {
-  uninstall_log::ParsedTable t;
-  std::string error;
-  std::vector<LogRecord> out;
-  EXPECT_TRUE(uninstall_log::ParseTable(nav_test::read_file(path), &t, &error)) << path << ": " << error;
-  if (t.fields.size() != 3) return out;
-  for (const std::string& r : t.records)
-    out.push_back({uninstall_log::FieldInt(r, t.fields[0]), uninstall_log::FieldText(r, t.fields[1]),
-                   uninstall_log::FieldInt(r, t.fields[2])});
-  return out;
-}
-
-uLong crc32_of(const std::string& bytes) {
-  return crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
-}
-
 std::vector<CentralEntry> entries_of(const char* archive) {
   std::vector<CentralEntry> entries;
   EXPECT_TRUE(platform::list_archive(archive, &entries)) << archive;
   return entries;
-}
-
-std::string installed_path(const std::string& folder, const CentralEntry& e) {
-  std::string name = e.name;
-  std::replace(name.begin(), name.end(), '/', '\\');
-  return folder + name;
-}
-
-std::string registry_text(HKEY root, const std::string& key, const char* value) {
-  char buf[1024];
-  DWORD size = sizeof buf;
-  if (RegGetValueA(root, key.c_str(), value, RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS) return "";
-  return buf;
-}
-
-std::string shortcut_target(const std::string& link) {
-  std::string result;
-  IShellLinkA* shell_link = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                              reinterpret_cast<void**>(&shell_link))))
-    return result;
-  IPersistFile* file = nullptr;
-  if (SUCCEEDED(shell_link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-    if (SUCCEEDED(file->Load(automation::widen(link).c_str(), STGM_READ))) {
-      char target[MAX_PATH] = "";
-      if (SUCCEEDED(shell_link->GetPath(target, sizeof target, nullptr, SLGP_RAWPATH))) result = target;
-    }
-    file->Release();
-  }
-  shell_link->Release();
-  return result;
 }
 
 void uninstall_driver() {
@@ -109,20 +51,6 @@ void expect_components_registered_from(const std::string& folder) {
     const std::string server =
         registry_text(HKEY_CLASSES_ROOT, std::string("CLSID\\") + com.clsid + "\\InprocServer32", nullptr);
     EXPECT_STRCASEEQ(server.c_str(), (folder + com.file_name).c_str()) << com.file_name;
-  }
-}
-
-// Every entry of the archive is on disk under folder with its size and CRC-32.
-void expect_unpacked(const std::vector<CentralEntry>& entries, const std::string& folder) {
-  for (const CentralEntry& e : entries) {
-    const std::string path = installed_path(folder, e);
-    if (e.is_directory()) {
-      EXPECT_TRUE(nav_test::is_folder(path)) << path;
-      continue;
-    }
-    const std::string bytes = nav_test::read_file(path);
-    ASSERT_EQ(bytes.size(), e.uncompressed_size) << path;
-    EXPECT_EQ(crc32_of(bytes), e.crc32) << path;
   }
 }
 
@@ -197,11 +125,6 @@ void run_components_page(WizardDriver& w) {
       },
       kInstallTimeoutMs));
 }
-
-struct ComScope {
-  ComScope() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-  ~ComScope() { CoUninitialize(); }
-};
 
 std::vector<std::pair<std::string, std::string>> temp_env(const RunFolders& f) {
   return {{"TEMP", f.temp}, {"TMP", f.temp}};

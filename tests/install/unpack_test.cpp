@@ -1,7 +1,5 @@
 // The install worker's unpacking with the real embedded payloads, into real
 // folders: list lines, progress, uninstall-log records and files on disk.
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -16,11 +14,6 @@ using namespace test_support;
 using platform::zip::CentralEntry;
 
 namespace {
-
-std::string with_backslashes(std::string s) {
-  std::replace(s.begin(), s.end(), '/', '\\');
-  return s;
-}
 
 std::vector<CentralEntry> entries_of(const std::string& archive) {
   std::vector<CentralEntry> entries;
@@ -70,7 +63,7 @@ TEST_F(UnpackPayloads, UnpacksBothArchivesListingAndLoggingEveryEvent) {
   std::vector<int> positions;
   auto expect_events = [&](const std::vector<CentralEntry>& entries, const std::string& destination) {
     for (size_t i = 0; i <= entries.size(); ++i) {
-      const std::string path = destination + with_backslashes(entries[std::min(i, entries.size() - 1)].name);
+      const std::string path = installed_path(destination, entries[std::min(i, entries.size() - 1)]);
       lines.push_back("正在复制" + path);
       records.push_back({static_cast<int64_t>(records.size()) + 1, path, 0});
       positions.push_back(i < entries.size() ? static_cast<int>(100 * i / entries.size()) : 100);
@@ -89,26 +82,13 @@ TEST_F(UnpackPayloads, UnpacksBothArchivesListingAndLoggingEveryEvent) {
   EXPECT_EQ(view.maximum, 100);
   EXPECT_EQ(log_records(install::uninstall_log_path(folders.program)), records);
 
-  // Every file is on disk with the size and CRC-32 its entry gives.
-  auto expect_files = [](const std::vector<CentralEntry>& entries, const std::string& destination) {
-    for (const CentralEntry& e : entries) {
-      const std::string path = destination + with_backslashes(e.name);
-      if (e.is_directory()) {
-        EXPECT_TRUE(platform::folder_exists(path)) << path;
-        continue;
-      }
-      const std::string bytes = read_file(path);
-      EXPECT_EQ(bytes.size(), e.uncompressed_size) << path;
-      EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()), e.crc32) << path;
-    }
-  };
-  expect_files(program, folders.program);
-  expect_files(database, folders.database);
+  expect_unpacked(program, folders.program);
+  expect_unpacked(database, folders.database);
 
   // The work copies are the embedded payloads byte for byte.
   for (auto [payload, name] : {std::pair{install::Payload::ProgramArchive, "install_temp.tzp"},
                                std::pair{install::Payload::DatabaseArchive, "Data_temp.tzp"}}) {
-    const std::string copy = read_file(folders.work + name);
+    const std::string copy = file_bytes(folders.work + name);
     ASSERT_EQ(copy.size(), install::payload_length(payload)) << name;
     EXPECT_EQ(std::memcmp(copy.data(), install::payload_data(payload), copy.size()), 0) << name;
   }

@@ -1,0 +1,122 @@
+#pragma once
+// Reading the machine back after an installation, for the install tests and
+// the end-to-end tests alike: registry values, shortcut targets, the uninstall
+// log record by record, and unpacked trees against their archive's entries.
+// Header-only; the including test links uninstall_log, platform and ole32.
+#include <windows.h>
+#include <shlobj.h>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/zip_format.h"
+#include "uninstall_log/table_format.h"
+
+namespace machine_checks {
+
+// COM on the calling thread, as the setup has it on its interface thread.
+struct ComScope {
+  ComScope() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+  ~ComScope() { CoUninitialize(); }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+};
+
+// The whole content of a file; empty when it cannot be read.
+inline std::string file_bytes(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "";
+  std::string out;
+  char buf[65536];
+  DWORD got = 0;
+  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+  CloseHandle(h);
+  return out;
+}
+
+// A REG_SZ value; empty when the key or the value is missing.
+inline std::string registry_text(HKEY root, const std::string& key, const char* value) {
+  char buf[1024];
+  DWORD size = sizeof buf;
+  if (RegGetValueA(root, key.c_str(), value, RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS) return "";
+  return buf;
+}
+
+// The target of a .lnk file read back through IShellLinkA; empty on failure.
+// COM must be initialised on the calling thread.
+inline std::string shortcut_target(const std::string& link) {
+  std::string result;
+  IShellLinkA* shell_link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                              reinterpret_cast<void**>(&shell_link))))
+    return result;
+  IPersistFile* file = nullptr;
+  if (SUCCEEDED(shell_link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    wchar_t wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);
+    if (SUCCEEDED(file->Load(wide, STGM_READ))) {
+      char target[MAX_PATH] = "";
+      if (SUCCEEDED(shell_link->GetPath(target, sizeof target, nullptr, SLGP_RAWPATH))) result = target;
+    }
+    file->Release();
+  }
+  shell_link->Release();
+  return result;
+}
+
+// One record of the uninstall log as (id, path, kind).
+struct LogRecord {
+  int64_t id;
+  std::string path;
+  int64_t kind;
+  bool operator==(const LogRecord& o) const { return id == o.id && path == o.path && kind == o.kind; }
+};
+inline std::ostream& operator<<(std::ostream& os, const LogRecord& r) {
+  return os << "(" << r.id << ", " << r.path << ", " << r.kind << ")";
+}
+
+// The records of the uninstall log at path, read as a separate uninstaller
+// reads them (fields found by their descriptors).
+inline std::vector<LogRecord> log_records(const std::string& path) {
+  uninstall_log::ParsedTable t;
+  std::string error;
+  std::vector<LogRecord> out;
+  EXPECT_TRUE(uninstall_log::ParseTable(file_bytes(path), &t, &error)) << path << ": " << error;
+  if (t.fields.size() != 3) return out;
+  for (const std::string& r : t.records)
+    out.push_back({uninstall_log::FieldInt(r, t.fields[0]), uninstall_log::FieldText(r, t.fields[1]),
+                   uninstall_log::FieldInt(r, t.fields[2])});
+  return out;
+}
+
+// Where an archive entry lands under a destination folder.
+inline std::string installed_path(const std::string& folder, const platform::zip::CentralEntry& e) {
+  std::string name = e.name;
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return folder + name;
+}
+
+// Every entry is on disk under folder: folders as folders, files with the
+// size and CRC-32 their entry gives.
+inline void expect_unpacked(const std::vector<platform::zip::CentralEntry>& entries, const std::string& folder) {
+  for (const platform::zip::CentralEntry& e : entries) {
+    const std::string path = installed_path(folder, e);
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (e.is_directory()) {
+      EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) << path;
+      continue;
+    }
+    const std::string bytes = file_bytes(path);
+    EXPECT_EQ(bytes.size(), e.uncompressed_size) << path;
+    EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())), e.crc32)
+        << path;
+  }
+}
+
+}  // namespace machine_checks
