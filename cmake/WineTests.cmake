@@ -50,6 +50,8 @@ function(add_wine_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  # The shared test helpers (file checks, machine checks, automation).
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/automation)
   add_dependencies(${name} wine_prefix)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120

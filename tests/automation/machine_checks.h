@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "file_checks.h"
 #include "platform/zip_format.h"
 #include "uninstall_log/table_format.h"
 
@@ -27,18 +28,7 @@ struct ComScope {
   ComScope& operator=(const ComScope&) = delete;
 };
 
-// The whole content of a file; empty when it cannot be read.
-inline std::string file_bytes(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "";
-  std::string out;
-  char buf[65536];
-  DWORD got = 0;
-  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
-  CloseHandle(h);
-  return out;
-}
+using file_checks::read_file;
 
 // A REG_SZ value; empty when the key or the value is missing.
 inline std::string registry_text(HKEY root, const std::string& key, const char* value) {
@@ -87,7 +77,7 @@ inline std::vector<LogRecord> log_records(const std::string& path) {
   uninstall_log::ParsedTable t;
   std::string error;
   std::vector<LogRecord> out;
-  EXPECT_TRUE(uninstall_log::ParseTable(file_bytes(path), &t, &error)) << path << ": " << error;
+  EXPECT_TRUE(uninstall_log::ParseTable(read_file(path), &t, &error)) << path << ": " << error;
   if (t.fields.size() != 3) return out;
   for (const std::string& r : t.records)
     out.push_back({uninstall_log::FieldInt(r, t.fields[0]), uninstall_log::FieldText(r, t.fields[1]),
@@ -107,12 +97,11 @@ inline std::string installed_path(const std::string& folder, const platform::zip
 inline void expect_unpacked(const std::vector<platform::zip::CentralEntry>& entries, const std::string& folder) {
   for (const platform::zip::CentralEntry& e : entries) {
     const std::string path = installed_path(folder, e);
-    const DWORD attributes = GetFileAttributesA(path.c_str());
     if (e.is_directory()) {
-      EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) << path;
+      EXPECT_TRUE(file_checks::is_folder(path)) << path;
       continue;
     }
-    const std::string bytes = file_bytes(path);
+    const std::string bytes = read_file(path);
     EXPECT_EQ(bytes.size(), e.uncompressed_size) << path;
     EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())), e.crc32)
         << path;

@@ -88,7 +88,7 @@ TEST_F(UnpackPayloads, UnpacksBothArchivesListingAndLoggingEveryEvent) {
   // The work copies are the embedded payloads byte for byte.
   for (auto [payload, name] : {std::pair{install::Payload::ProgramArchive, "install_temp.tzp"},
                                std::pair{install::Payload::DatabaseArchive, "Data_temp.tzp"}}) {
-    const std::string copy = file_bytes(folders.work + name);
+    const std::string copy = read_file(folders.work + name);
     ASSERT_EQ(copy.size(), install::payload_length(payload)) << name;
     EXPECT_EQ(std::memcmp(copy.data(), install::payload_data(payload), copy.size()), 0) << name;
   }

@@ -25,8 +25,12 @@ TEST(Navigation, NextAndBackThroughAllEightPages) {
   for (int page = 1; page <= 4; ++page) {
     ASSERT_TRUE(w.next());
     expect_page(w, page);
-    if (page == 2) ASSERT_TRUE(w.type(ids::kProgramFolderEdit, w.dir() + "Pelmora\\"));
-    if (page == 3) ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, w.dir() + "MySQL\\"));
+    if (page == 2) {
+      ASSERT_TRUE(w.type(ids::kProgramFolderEdit, w.dir() + "Pelmora\\"));
+    }
+    if (page == 3) {
+      ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, w.dir() + "MySQL\\"));
+    }
   }
   w.untick_shortcuts();
   for (int page = 3; page >= 0; --page) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "automation.h"
+#include "file_checks.h"
 #include "wizard/control_ids.h"
 
 namespace nav_test {
@@ -129,27 +130,8 @@ class WizardDriver {
   automation::SetupProcess setup_;
 };
 
-// The whole content of a file, "<missing>" when it cannot be opened.
-inline std::string read_file(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string out;
-  char buf[8192];
-  DWORD got = 0;
-  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
-  CloseHandle(h);
-  return out;
-}
-
-inline bool is_folder(const std::string& path) {
-  DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-inline bool is_file(const std::string& path) {
-  DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
+using file_checks::is_file;
+using file_checks::is_folder;
+using file_checks::read_file;
 
 }  // namespace nav_test

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "file_checks.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 
@@ -31,26 +32,8 @@ class ScratchFolder {
   std::string path_;
 };
 
-// The whole content of a file, or "<missing>" when it cannot be read.
-inline std::string read_file(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string out;
-  char buf[4096];
-  DWORD got = 0;
-  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
-  CloseHandle(h);
-  return out;
-}
-
-inline bool is_folder(const std::string& path) {
-  DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-inline bool is_file(const std::string& path) {
-  DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
+using file_checks::is_file;
+using file_checks::is_folder;
+using file_checks::read_file;
 
 }  // namespace testing_support
