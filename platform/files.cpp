@@ -80,7 +80,9 @@ static void remove_tree_below(const std::string& folder) {
     if (data.cFileName[0] == '.') continue;
     std::string child = folder + data.cFileName;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      remove_tree_below(child + "\\");
+      // A junction or folder link is removed as a link: what it points to
+      // lies outside the tree being deleted.
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) remove_tree_below(child + "\\");
       RemoveDirectoryA(child.c_str());
     } else {
       if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -101,6 +101,19 @@ size_t local_header_size(const uint8_t* buf, size_t size) {
   return total <= size ? total : 0;
 }
 
+// A reserved device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9), with or
+// without an extension or trailing blanks: Windows opens the device instead
+// of a file of that name in any folder, so such an entry would write to a
+// port or vanish while counting as installed.
+static bool is_device_name(const std::string& component) {
+  std::string base = component.substr(0, component.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
 bool is_safe_entry_name(const std::string& name) {
   if (name.empty()) return false;
   if (is_separator(name[0])) return false;  // absolute, UNC or device prefix
@@ -108,7 +121,7 @@ bool is_safe_entry_name(const std::string& name) {
   for (size_t i = 0; i <= name.size();) {
     if (i == name.size() || is_separator(name[i])) {
       std::string component = name.substr(component_start, i - component_start);
-      if (is_parent_reference(component)) return false;
+      if (is_parent_reference(component) || is_device_name(component)) return false;
       component_start = i + 1;
       ++i;
       continue;

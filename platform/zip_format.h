@@ -68,7 +68,9 @@ size_t local_header_total_size(const uint8_t* buf, size_t size);
 // leaving it: not empty, no ".." component (nor "...", ".. " and other
 // all-dots-and-blanks components that Windows trims to ".."), not absolute ("/x" or "\x"), no
 // drive letter ("C:x"), no UNC ("\\server") or device ("\\?\", "\\.\") prefix,
-// no ':' anywhere (alternate data streams), no control bytes. Both '/' and '\' count as
+// no ':' anywhere (alternate data streams), no control bytes, no component
+// that is a reserved device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or
+// without an extension), which Windows would open as the device. Both '/' and '\' count as
 // separators; GBK double-byte characters are stepped over whole, so a trail
 // byte of 0x5C ('\') inside a Chinese character is not a separator.
 bool is_safe_entry_name(const std::string& name);

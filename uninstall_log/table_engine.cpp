@@ -124,7 +124,9 @@ bool CheckAndRepair(OpenTableEntry& t) {
   char count_bytes[4];
   if (t.file.ReadAt(kFieldCountOffset, count_bytes, 4) != 4) return false;
   const int32_t field_count = GetInt32(count_bytes);
-  if (field_count < 1) return false;
+  // Every field takes at least one byte of the record after the serial, so a
+  // larger count is damage; refusing it also bounds the descriptor read.
+  if (field_count < 1 || field_count > t.header.record_length - 4) return false;
   const int64_t data_start = DataStart(field_count);
   const int64_t size = t.file.Size();
   // A descriptor area beyond the file's end would be a short read; refuse it

@@ -140,17 +140,16 @@ std::string window_text(HWND hwnd) {
   return text;
 }
 
-// Draws a label's text. Word-wrapped text that does not fit at the font's own
-// line height is set line by line at its character height instead: fonts
-// with a tall line gap (the CJK fonts Wine uses for the default GUI font)
-// would otherwise cut off the last lines that the layout places at the
-// bottom of a label.
+// Draws a label's text. Word-wrapped text is set line by line at the font's
+// character height (without its internal leading). The layout was made for
+// the 12-pixel lines of the Chinese system font; the taller CJK fonts that
+// Wine uses for the default GUI font would otherwise push the last lines out
+// of a label or under the control that the layout places just below it (the
+// frame captions of pages 2 and 3). With a font without internal leading this
+// is exactly the font's own line height.
 void draw_label_text(HDC dc, const std::string& text, RECT r, UINT format) {
-  RECT calc = r;
-  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &calc, format | DT_CALCRECT);
   TEXTMETRICA tm;
-  if (!(format & DT_WORDBREAK) || calc.bottom - calc.top <= r.bottom - r.top || !GetTextMetricsA(dc, &tm) ||
-      tm.tmHeight <= 0) {
+  if (!(format & DT_WORDBREAK) || !GetTextMetricsA(dc, &tm) || tm.tmHeight <= 0) {
     DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
     return;
   }

@@ -97,6 +97,14 @@ TEST(ZipFormat, EntryNamesThatWouldLeaveTheDestinationAreUnsafe) {
       {"\\\\.\\PhysicalDrive0", false},
       {"file.txt:stream", false},
       {"a\nb", false},
+      {"NUL", false},                  // devices: the data would go to the device
+      {"sub/aux.txt", false},
+      {"con", false},
+      {"COM1.log", false},
+      {"lpt9 .txt", false},
+      {"nullable.txt", true},
+      {"COM10", true},
+      {"console/CONFIG.SYS", true},
   };
   for (const auto& c : cases) EXPECT_EQ(zip::is_safe_entry_name(c.name), c.safe) << c.name;
 }
