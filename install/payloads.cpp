@@ -28,10 +28,8 @@ uint32_t payload_length(Payload payload) { return find(payload).size; }
 bool write_payload(Payload payload, const std::string& path) {
   platform::ResourceBytes bytes = find(payload);
   if (!bytes.data) return false;
-  // write_file takes byte strings, so the payload is copied once here, at the
-  // moment it is written out.
-  std::vector<std::string> blocks{std::string(reinterpret_cast<const char*>(bytes.data), bytes.size)};
-  return platform::write_file(path, blocks);
+  // Written straight from the program image: no copy of the payload is made.
+  return platform::write_file(path, bytes.data, bytes.size);
 }
 
 }  // namespace install

@@ -107,23 +107,44 @@ bool delete_directory(const std::string& path) {
   return RemoveDirectoryA(folder.c_str()) != FALSE;
 }
 
-bool write_file(const std::string& path, const std::vector<std::string>& blocks) {
+namespace {
+
+struct ByteBlock {
+  const void* data;
+  size_t size;
+};
+
+bool write_blocks(const std::string& path, const std::vector<ByteBlock>& blocks) {
   if (path.empty()) return false;
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   bool ok = true;
-  for (const std::string& block : blocks) {
+  for (const ByteBlock& block : blocks) {
+    const char* bytes = static_cast<const char*>(block.data);
     size_t done = 0;
-    while (ok && done < block.size()) {
-      DWORD want = static_cast<DWORD>(block.size() - done > (1u << 30) ? (1u << 30) : block.size() - done);
+    while (ok && done < block.size) {
+      DWORD want = static_cast<DWORD>(block.size - done > (1u << 30) ? (1u << 30) : block.size - done);
       DWORD wrote = 0;
-      if (!WriteFile(h, block.data() + done, want, &wrote, nullptr) || wrote == 0) ok = false;
+      if (!WriteFile(h, bytes + done, want, &wrote, nullptr) || wrote == 0) ok = false;
       done += wrote;
     }
     if (!ok) break;
   }
   if (!CloseHandle(h)) ok = false;
   return ok;
+}
+
+}  // namespace
+
+bool write_file(const std::string& path, const std::vector<std::string>& blocks) {
+  std::vector<ByteBlock> spans;
+  spans.reserve(blocks.size());
+  for (const std::string& block : blocks) spans.push_back({block.data(), block.size()});
+  return write_blocks(path, spans);
+}
+
+bool write_file(const std::string& path, const void* data, size_t size) {
+  return write_blocks(path, {{data, size}});
 }
 
 // The root "X:\" named by text's first character, or empty for the current drive.

@@ -37,6 +37,9 @@ bool delete_directory(const std::string& path);
 // Creates or truncates the file and writes the blocks in order. False for an
 // empty path or when the file cannot be opened or fully written.
 bool write_file(const std::string& path, const std::vector<std::string>& blocks);
+// The same for one block of size bytes owned by the caller (a payload inside
+// the program image), written without a copy.
+bool write_file(const std::string& path, const void* data, size_t size);
 
 // Free space available to the caller on the drive named by the first character
 // of text (a Latin letter, either case; anything else, an empty text too, means

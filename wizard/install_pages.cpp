@@ -1,5 +1,7 @@
 #include "wizard/install_pages.h"
 
+#include <atomic>
+
 #include "install/finish.h"
 #include "install/shortcuts.h"
 #include "install/unpack.h"
@@ -35,17 +37,25 @@ class ComponentsPageView : public install::LineView {
   void add_line(const std::string& text) override { add_list_line(ids::kRegisterList, text); }
 };
 
-// The worker thread: unpack both archives, then tell the window. A failure
-// shows its message from this thread and ends the whole process; nothing is
-// rolled back.
+// Set once a failure has stopped the installation: however the process then
+// ends (the message's OK, or Exit or a close while the message is still up),
+// it ends with the failure code.
+std::atomic<bool> g_installation_failed{false};
+
+// Tells the user why the installation stopped and ends the process; nothing
+// is rolled back. Runs on whichever thread met the failure.
+[[noreturn]] void fail_installation(const std::string& message) {
+  g_installation_failed = true;
+  CurrentPage = 4;  // outside 5..6, so nothing refuses the end
+  ui::message_box(message, ui::kMbIconHand, "安装错误提示！");
+  ui::end_program(kInstallFailedExitCode);
+}
+
+// The worker thread: unpack both archives, then tell the window.
 void InstallWorker() {
   CopyPageView view;
   const std::string failure = install::unpack_payloads({WorkFolder, AppFolder, DataFolder}, view);
-  if (!failure.empty()) {
-    CurrentPage = 4;  // outside 5..6, so nothing refuses the end
-    ui::message_box(failure, ui::kMbIconHand, "安装错误提示！");
-    ui::end_program(kInstallFailedExitCode);
-  }
+  if (!failure.empty()) fail_installation(failure);
   platform::close_thread_handle(WorkerThreadHandle);
   ui::post_notice(kWorkerFinishedNotice);
 }
@@ -58,7 +68,13 @@ void refuse_to_close() {
 
 }  // namespace
 
-void StartInstallWorker() { platform::start_thread(InstallWorker, &WorkerThreadHandle); }
+void StartInstallWorker() {
+  // Without its thread nothing would ever make Next available again: stop as
+  // the first step would have, with its message.
+  if (!platform::start_thread(InstallWorker, &WorkerThreadHandle)) fail_installation(install::kProgramCopyFailed);
+}
+
+int RunExitCode() { return g_installation_failed ? kInstallFailedExitCode : 0; }
 
 void WorkerNotice(int code) {
   if (code == kWorkerFinishedNotice) ui::set_disabled(ids::kNextButton, 0);
@@ -81,7 +97,7 @@ void ExitPressed() {
   }
   if (CurrentPage >= 7) install::install_driver_and_clean_up(WorkFolder);
   ui::destroy_window();
-  ui::end_program(0);
+  ui::end_program(RunExitCode());
 }
 
 bool CloseRequested() {

@@ -19,6 +19,10 @@ constexpr int kWorkerFinishedNotice = 1;
 // of the uninstall log.
 void StartInstallWorker();
 
+// The process's exit code: kInstallFailedExitCode once a failure has stopped
+// the installation, else 0.
+int RunExitCode();
+
 // The window's notice event (interface thread).
 void WorkerNotice(int code);
 
@@ -28,7 +32,7 @@ void EnterComponentsPage();
 
 // Click of the Exit button 按钮3: refused on pages 5 and 6; on page 7 the
 // driver package is installed and the work folder removed; then the program
-// ends with exit code 0.
+// ends with RunExitCode().
 void ExitPressed();
 
 // The window's can-be-closed event: refused (false) on pages 5 and 6.

@@ -2,6 +2,7 @@
 #include "platform/dll_search.h"
 #include "platform/ui/toolkit.h"
 #include "wizard/globals.h"
+#include "wizard/install_pages.h"
 
 int main() {
   // Before anything loads a DLL on demand: only the system folder is searched.
@@ -10,5 +11,7 @@ int main() {
   ui::register_exit_routine(wizard::ReleaseGlobals);  // before StartUp, runs however the process ends
   wizard::StartUp();
   ui::run_message_loop();  // normally nothing is left open: the window was modal
-  return 0;
+  // 0, unless a failure stopped the installation and the window was closed
+  // while its message was still up.
+  return wizard::RunExitCode();
 }

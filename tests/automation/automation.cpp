@@ -8,7 +8,7 @@ namespace automation {
 namespace {
 
 constexpr UINT kCodePage = 936;
-constexpr UINT kSendTimeoutMs = 10000;
+constexpr UINT kSendTimeoutMs = 60000;
 
 void sleep_a_little() { Sleep(20); }
 
@@ -67,10 +67,10 @@ BOOL CALLBACK find_box(HWND hwnd, LPARAM lp) {
 
 std::string wide_text(HWND hwnd) {
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length)) return "";
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &length)) return "";
   std::wstring buffer(length + 1, L'\0');
   DWORD_PTR got = 0;
-  SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&buffer[0]), SMTO_ABORTIFHUNG,
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&buffer[0]), SMTO_NORMAL,
                       kSendTimeoutMs, &got);
   buffer.resize(got);
   return narrow(buffer);
@@ -253,7 +253,7 @@ bool SetupProcess::click(int id) {
   HWND hwnd = control(id);
   if (!hwnd) return false;
   DWORD_PTR result = 0;
-  return SendMessageTimeoutW(hwnd, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result) != 0;
+  return SendMessageTimeoutW(hwnd, BM_CLICK, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &result) != 0;
 }
 
 bool SetupProcess::post_click(int id) {

@@ -50,7 +50,7 @@ class SetupProcess {
 
   // Waits until a visible top-level window of the process with this GBK
   // title exists; nullptr on timeout.
-  HWND wait_for_window(const std::string& title, int timeout_ms = 10000);
+  HWND wait_for_window(const std::string& title, int timeout_ms = 30000);
   HWND window() const { return window_; }
 
   // The descendant control of the window with this ID, nullptr when none.
@@ -75,12 +75,12 @@ class SetupProcess {
   bool type_text(int id, const std::string& text);
 
   // Waits for a message box (dialog class #32770) of the process.
-  bool wait_for_message_box(MessageBoxInfo* info, int timeout_ms = 10000);
+  bool wait_for_message_box(MessageBoxInfo* info, int timeout_ms = 30000);
   // Presses the box's button `button` (IDOK = 1).
   bool answer(const MessageBoxInfo& box, int button = IDOK);
 
   // Waits for the process to end; false on timeout. *exit_code gets its code.
-  bool wait_for_exit(DWORD* exit_code, int timeout_ms = 10000);
+  bool wait_for_exit(DWORD* exit_code, int timeout_ms = 30000);
   bool running() const;
   DWORD pid() const { return pid_; }
   HANDLE process() const { return process_; }

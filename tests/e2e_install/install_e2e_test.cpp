@@ -290,6 +290,7 @@ struct FailureCase {
   const char* program_blocker;  // a folder standing where the program archive puts a file
   const char* database_blocker; // the same in the database folder
   const char* message;
+  bool close_while_message_is_up;  // the window closed instead of pressing OK
 };
 
 class InstallFailure : public ::testing::TestWithParam<FailureCase> {};
@@ -313,7 +314,11 @@ TEST_P(InstallFailure, ShowsItsMessageAndEndsWithAFailureCode) {
   ASSERT_TRUE(w.setup().wait_for_message_box(&box, kInstallTimeoutMs));
   EXPECT_EQ(box.title, "安装错误提示！");
   EXPECT_EQ(box.text, c.message);
-  ASSERT_TRUE(w.setup().answer(box));
+  if (c.close_while_message_is_up) {
+    ASSERT_TRUE(PostMessageW(w.setup().window(), WM_CLOSE, 0, 0));
+  } else {
+    ASSERT_TRUE(w.setup().answer(box));
+  }
   DWORD code = 0;
   ASSERT_TRUE(w.setup().wait_for_exit(&code, 30000));
   EXPECT_NE(code, 0u);
@@ -334,11 +339,11 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, InstallFailure,
     ::testing::Values(
         FailureCase{"CorruptProgramArchive", CORRUPT_SETUP_EXE, nullptr, nullptr,
-                    "对不起，安装文件过程中出现错误，安装无法进行，请检查文件后重试！"},
-        FailureCase{"ProgramFileCannotBeWritten", nullptr, "Orvane_Uninstall.exe", nullptr,
-                    "对不起，安装文件过程中出现错误，安装无法进行，请检查文件后重试！"},
+                    "对不起，安装文件过程中出现错误，安装无法进行，请检查文件后重试！", false},
+        FailureCase{"ProgramFileCannotBeWrittenAndTheWindowClosed", nullptr, "Orvane_Uninstall.exe", nullptr,
+                    "对不起，安装文件过程中出现错误，安装无法进行，请检查文件后重试！", true},
         FailureCase{"DatabaseFileCannotBeWritten", nullptr, nullptr, "my.ini",
-                    "对不起，安装数据库出现错误，安装无法进行，请检查文件后重试！"}),
+                    "对不起，安装数据库出现错误，安装无法进行，请检查文件后重试！", false}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

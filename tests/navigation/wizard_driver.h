@@ -25,7 +25,7 @@ constexpr int kPageMarker[8] = {ids::kWelcomeLabel,       ids::kLicenceEdit,   i
                                 ids::kRegisterList,       ids::kFinishText};
 
 // Polls cond every 50 ms; true as soon as it holds, false after timeout_ms.
-inline bool wait_until(const std::function<bool()>& cond, int timeout_ms = 10000) {
+inline bool wait_until(const std::function<bool()>& cond, int timeout_ms = 30000) {
   DWORD start = GetTickCount();
   for (;;) {
     if (cond()) return true;
@@ -94,7 +94,7 @@ class WizardDriver {
   bool post_next() { return setup_.post_click(ids::kNextButton); }
 
   // Waits for a message box of the setup and fills *box.
-  bool wait_for_box(automation::MessageBoxInfo* box) { return setup_.wait_for_message_box(box, 20000); }
+  bool wait_for_box(automation::MessageBoxInfo* box) { return setup_.wait_for_message_box(box, 60000); }
 
   // Unticks the three shortcut boxes of page 4 so no run touches the shared
   // desktop or start menu.

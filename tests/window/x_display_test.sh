@@ -31,14 +31,16 @@ for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.05; do
 export DISPLAY=:$display KEEP_DISPLAY=1
 
 # run_in <desktop> <size> <program> [args]: a program inside that virtual desktop
-run_in() { local desk=$1 size=$2; shift 2; "$wine_run" explorer "/desktop=$desk,$size" "$@"; }
+# Each is bounded, so a desktop that never comes up fails the check instead of
+# hanging the test.
+run_in() { local desk=$1 size=$2; shift 2; timeout "${RUN_LIMIT:-60}" "$wine_run" explorer "/desktop=$desk,$size" "$@"; }
 geometry() { run_in "$1" "$2" "$(winepath -w "$probe" 2>/dev/null || echo "$probe")" geometry 2>/dev/null | tr -d '\r'; }
 
 desk_base=wt$$
 for size in 1024x768 1280x1024; do
   desk=${desk_base}_$size
   mkdir -p "$work/$size"
-  TEMP="$work/$size" run_in "$desk" "$size" "$setup" >/dev/null 2>&1 &
+  TEMP="$work/$size" RUN_LIMIT=280 run_in "$desk" "$size" "$setup" >/dev/null 2>&1 &
   pids+=($!)
   read -r left top width height sw sh style ex <<<"$(geometry "$desk" "$size")"
   check "$size: screen size" "${sw}x${sh}" "$size"
@@ -69,6 +71,7 @@ xdotool mousemove $((left + 376 + 40)) $((top + 316 + 16)) sleep 0.2 click 1 sle
 check "drag on an EditBox (licence) does not move" "$(drag $((48 + 19 + 200)) $((108 + 19 + 80)))" "0,0"
 
 run_in "$desk" "$size" "$(winepath -w "$probe" 2>/dev/null || echo "$probe")" close >/dev/null 2>&1
-for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-pids=()
+for p in "${pids[@]}"; do
+  for _ in $(seq 300); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+done
 exit $fail
