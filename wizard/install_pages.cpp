@@ -56,6 +56,9 @@ void InstallWorker() {
   CopyPageView view;
   const std::string failure = install::unpack_payloads({WorkFolder, AppFolder, DataFolder}, view);
   if (!failure.empty()) fail_installation(failure);
+  // WorkerThreadHandle is stored before this reads it: the worker's first list
+  // line waits for the interface thread, which is still inside
+  // StartInstallWorker until start_thread has stored the handle.
   platform::close_thread_handle(WorkerThreadHandle);
   ui::post_notice(kWorkerFinishedNotice);
 }
