@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "file_checks.h"
+#include "platform/shell.h"
 #include "platform/zip_format.h"
 #include "uninstall_log/table_format.h"
 
@@ -106,6 +107,23 @@ inline void expect_unpacked(const std::vector<platform::zip::CentralEntry>& entr
     EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())), e.crc32)
         << path;
   }
+}
+
+// Where page 6 puts its shortcuts for the current user, written as the setup
+// writes and records them (the doubled backslash after the special folders
+// included). The including test links platform.
+struct ShortcutPaths {
+  std::string desktop, programs, group, group_program, group_uninstall, group_help;
+};
+inline ShortcutPaths shortcut_paths() {
+  ShortcutPaths p;
+  p.desktop = platform::get_special_folder(platform::kFolderDesktop) + "\\Pelmora.lnk";
+  p.programs = platform::get_special_folder(platform::kFolderPrograms) + "\\Pelmora.lnk";
+  p.group = platform::get_special_folder(platform::kFolderStartMenu) + "OrvanePelmora";
+  p.group_program = p.group + "\\Pelmora.lnk";
+  p.group_uninstall = p.group + "\\卸载Pelmora.lnk";
+  p.group_help = p.group + "\\软件使用帮助.lnk";
+  return p;
 }
 
 }  // namespace machine_checks

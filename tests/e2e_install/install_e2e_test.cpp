@@ -152,15 +152,11 @@ TEST(Install, FullInstallWithEveryShortcutRunFromAFolderWithPlantedTools) {
     ASSERT_TRUE(CopyFileA(PLANTED_TOOL, (current + tool).c_str(), FALSE));
   }
 
-  const std::string desktop_link = platform::get_special_folder(platform::kFolderDesktop) + "\\Pelmora.lnk";
-  const std::string programs_link = platform::get_special_folder(platform::kFolderPrograms) + "\\Pelmora.lnk";
-  const std::string group = platform::get_special_folder(platform::kFolderStartMenu) + "OrvanePelmora";
-  const std::string group_link = group + "\\Pelmora.lnk";
-  const std::string uninstall_link = group + "\\卸载Pelmora.lnk";
-  const std::string help_link = group + "\\软件使用帮助.lnk";
-  for (const std::string& link : {desktop_link, programs_link, group_link, uninstall_link, help_link})
+  const ShortcutPaths links = shortcut_paths();
+  for (const std::string& link :
+       {links.desktop, links.programs, links.group_program, links.group_uninstall, links.group_help})
     DeleteFileA(link.c_str());
-  RemoveDirectoryA(group.c_str());
+  RemoveDirectoryA(links.group.c_str());
 
   std::vector<std::pair<std::string, std::string>> env = temp_env(f);
   env.push_back({"PLANTED_MARKER_DIR", w.dir()});
@@ -202,22 +198,22 @@ TEST(Install, FullInstallWithEveryShortcutRunFromAFolderWithPlantedTools) {
   // Page 6's ids are the record count before each append, so the first one
   // repeats the id of the last record the worker wrote.
   const int64_t n = static_cast<int64_t>(records.size());
-  for (const LogRecord& r : std::vector<LogRecord>{{n, desktop_link, 0},
-                                                   {n + 1, programs_link, 0},
-                                                   {n + 2, group, 1},
-                                                   {n + 3, group_link, 0},
-                                                   {n + 4, group_link, 0},
-                                                   {n + 5, uninstall_link, 0},
-                                                   {n + 6, uninstall_link, 0},
-                                                   {n + 7, help_link, 0}})
+  for (const LogRecord& r : std::vector<LogRecord>{{n, links.desktop, 0},
+                                                   {n + 1, links.programs, 0},
+                                                   {n + 2, links.group, 1},
+                                                   {n + 3, links.group_program, 0},
+                                                   {n + 4, links.group_program, 0},
+                                                   {n + 5, links.group_uninstall, 0},
+                                                   {n + 6, links.group_uninstall, 0},
+                                                   {n + 7, links.group_help, 0}})
     records.push_back(r);
   EXPECT_EQ(log_records(f.program + "uninstall.log"), records);
 
-  EXPECT_STRCASEEQ(shortcut_target(desktop_link).c_str(), (f.program + "Pelmora_System.exe").c_str());
-  EXPECT_STRCASEEQ(shortcut_target(programs_link).c_str(), (f.program + "Pelmora_System.exe").c_str());
-  EXPECT_STRCASEEQ(shortcut_target(group_link).c_str(), (f.program + "Pelmora_System.exe").c_str());
-  EXPECT_STRCASEEQ(shortcut_target(uninstall_link).c_str(), (f.program + "Orvane_Uninstall.exe").c_str());
-  EXPECT_TRUE(nav_test::is_file(help_link));
+  EXPECT_STRCASEEQ(shortcut_target(links.desktop).c_str(), (f.program + "Pelmora_System.exe").c_str());
+  EXPECT_STRCASEEQ(shortcut_target(links.programs).c_str(), (f.program + "Pelmora_System.exe").c_str());
+  EXPECT_STRCASEEQ(shortcut_target(links.group_program).c_str(), (f.program + "Pelmora_System.exe").c_str());
+  EXPECT_STRCASEEQ(shortcut_target(links.group_uninstall).c_str(), (f.program + "Orvane_Uninstall.exe").c_str());
+  EXPECT_TRUE(nav_test::is_file(links.group_help));
   expect_components_registered_from(f.program);
 
   char program_files[MAX_PATH] = "";

@@ -26,12 +26,7 @@ TEST(Shortcuts, AllThreeTickedMakeEveryShortcutAndEightRecords) {
   RecordingView view;
   install::create_shortcuts(app, {true, true, true}, view);
 
-  const std::string desktop_link = platform::get_special_folder(platform::kFolderDesktop) + "\\Pelmora.lnk";
-  const std::string programs_link = platform::get_special_folder(platform::kFolderPrograms) + "\\Pelmora.lnk";
-  const std::string group = platform::get_special_folder(platform::kFolderStartMenu) + "OrvanePelmora";
-  const std::string group_link = group + "\\Pelmora.lnk";
-  const std::string uninstall_link = group + "\\卸载Pelmora.lnk";
-  const std::string help_link = group + "\\软件使用帮助.lnk";
+  const ShortcutPaths links = shortcut_paths();
 
   EXPECT_EQ(view.lines, (std::vector<std::string>{"-- 创建桌面快捷方式完毕", "-- 创建开始菜单快捷方式完毕",
                                                   "-- 创建程序组菜单快捷方式完毕。", "-- 创建程序组菜单快捷方式完毕。",
@@ -40,20 +35,20 @@ TEST(Shortcuts, AllThreeTickedMakeEveryShortcutAndEightRecords) {
   // the id of the record before it.
   EXPECT_EQ(log_records(install::uninstall_log_path(app)),
             (std::vector<LogRecord>{{1, app, 5},
-                                    {1, desktop_link, 0},
-                                    {2, programs_link, 0},
-                                    {3, group, 1},
-                                    {4, group_link, 0},
-                                    {5, group_link, 0},
-                                    {6, uninstall_link, 0},
-                                    {7, uninstall_link, 0},
-                                    {8, help_link, 0}}));
+                                    {1, links.desktop, 0},
+                                    {2, links.programs, 0},
+                                    {3, links.group, 1},
+                                    {4, links.group_program, 0},
+                                    {5, links.group_program, 0},
+                                    {6, links.group_uninstall, 0},
+                                    {7, links.group_uninstall, 0},
+                                    {8, links.group_help, 0}}));
 
-  EXPECT_STRCASEEQ(shortcut_target(desktop_link).c_str(), (app + "Pelmora_System.exe").c_str());
-  EXPECT_STRCASEEQ(shortcut_target(programs_link).c_str(), (app + "Pelmora_System.exe").c_str());
-  EXPECT_STRCASEEQ(shortcut_target(group_link).c_str(), (app + "Pelmora_System.exe").c_str());
-  EXPECT_STRCASEEQ(shortcut_target(uninstall_link).c_str(), (app + "Orvane_Uninstall.exe").c_str());
-  EXPECT_TRUE(platform::file_exists(help_link));
+  EXPECT_STRCASEEQ(shortcut_target(links.desktop).c_str(), (app + "Pelmora_System.exe").c_str());
+  EXPECT_STRCASEEQ(shortcut_target(links.programs).c_str(), (app + "Pelmora_System.exe").c_str());
+  EXPECT_STRCASEEQ(shortcut_target(links.group_program).c_str(), (app + "Pelmora_System.exe").c_str());
+  EXPECT_STRCASEEQ(shortcut_target(links.group_uninstall).c_str(), (app + "Orvane_Uninstall.exe").c_str());
+  EXPECT_TRUE(platform::file_exists(links.group_help));
 }
 
 TEST(Shortcuts, NoneTickedAddsNoLineAndNoRecord) {
