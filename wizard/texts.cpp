@@ -109,7 +109,7 @@ const char kComponentsText[] =
 const char kFinishText[] =
     "安装向导已将《OrvanePelmora》的所需文件复制并安装到下面的文件夹中。\r\n"
     "\r\n"
-    "衷心感谢您安装和使用Orvane软件有限公司开发的《OrvanePelmora》店铺管理软件！\r\n"
+    "衷心感谢您安装和使用Orvane软件有限公司开发的《OrvanePelmora》！\r\n"
     "\r\n"
     "有任何建议和问题，欢迎您及时与我们联系。\r\n"
     "\r\n"
