@@ -20,7 +20,8 @@ fi
 display=:$(( 90 + RANDOM % 100 ))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
+setup=
+trap 'kill $setup $xvfb 2>/dev/null || true' EXIT
 sleep 1
 DISPLAY=$display KEEP_DISPLAY=1 "$build/wine-run" "$exe" &
 setup=$!
