@@ -1,0 +1,34 @@
+// libFuzzer target over the pure format code that reads untrusted bytes: the
+// ZIP structures of an archive and a table file read back. Built natively
+// (no Windows), see run.sh.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/zip_format.h"
+#include "uninstall_log/table_format.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace platform::zip;
+  EndOfCentralDirectory end;
+  if (find_end_record(data, size, &end) && end.directory_offset <= size) {
+    std::vector<CentralEntry> entries;
+    parse_central_directory(data + end.directory_offset, size - end.directory_offset, end.entry_count, &entries);
+    for (const CentralEntry& e : entries) {
+      is_safe_entry_name(e.name);
+      to_windows_separators(e.name);
+      e.is_directory();
+    }
+  }
+  local_header_size(data, size);
+
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  is_safe_entry_name(bytes);
+  uninstall_log::ParsedTable table;
+  std::string error;
+  if (uninstall_log::ParseTable(bytes, &table, &error)) {
+    for (const std::string& record : table.records)
+      for (const uninstall_log::FieldDescriptor& field : table.fields) uninstall_log::FieldText(record, field);
+  }
+  return 0;
+}
