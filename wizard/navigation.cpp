@@ -48,13 +48,6 @@ bool check_folders_and_create_log() {
   return true;
 }
 
-// Page 5, after its row. Next stays disabled: the worker's finished notice
-// enables it, so page 6 never overlaps the worker's use of the log.
-void start_copying() { StartInstallWorker(); }
-
-// Page 6, after its row: shortcuts, their log records and the registrations.
-void enter_components_page() { EnterComponentsPage(); }
-
 }  // namespace
 
 void ShowCurrentPage() {
@@ -66,8 +59,10 @@ void ShowCurrentPage() {
   switch (page) {
     case 2: EnterProgramFolderPage(); break;
     case 3: EnterDatabaseFolderPage(); break;
-    case 5: start_copying(); break;
-    case 6: enter_components_page(); break;
+    // Next stays disabled on page 5: the worker's finished notice enables it,
+    // so page 6 never overlaps the worker's use of the log.
+    case 5: StartInstallWorker(); break;
+    case 6: EnterComponentsPage(); break;
     default: break;
   }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "file_checks.h"
+#include "platform/process.h"
 #include "platform/shell.h"
 #include "platform/zip_format.h"
 #include "uninstall_log/table_format.h"
@@ -124,6 +125,24 @@ inline ShortcutPaths shortcut_paths() {
   p.group_uninstall = p.group + "\\卸载Pelmora.lnk";
   p.group_help = p.group + "\\软件使用帮助.lnk";
   return p;
+}
+
+// The demo driver package: its ODBC registry key, and the driver file and
+// registry value it installs.
+constexpr char kDemoDriverKey[] = "SOFTWARE\\ODBC\\ODBCINST.INI\\Orvane Demo ODBC 5.1 Driver";
+
+inline std::string demo_driver_file() {
+  char program_files[MAX_PATH] = "";
+  GetEnvironmentVariableA("ProgramFiles", program_files, sizeof program_files);
+  return std::string(program_files) + "\\Orvane Demo ODBC 5.1\\odbcdemo5.dll";
+}
+
+inline std::string demo_driver_registered() { return registry_text(HKEY_LOCAL_MACHINE, kDemoDriverKey, "Driver"); }
+
+// Removes the demo driver package, so a test starts from a machine without it.
+inline void uninstall_demo_driver() {
+  platform::run_program(platform::system_folder() + "msiexec.exe /x {633BB889-9FE2-47F5-A81E-9010961239A5} /qn",
+                        true, platform::kShowHidden);
 }
 
 }  // namespace machine_checks

@@ -24,8 +24,6 @@ using nav_test::wait_until;
 using nav_test::WizardDriver;
 using platform::zip::CentralEntry;
 
-constexpr char kDriverKey[] = "SOFTWARE\\ODBC\\ODBCINST.INI\\Orvane Demo ODBC 5.1 Driver";
-constexpr char kDriverProduct[] = "{633BB889-9FE2-47F5-A81E-9010961239A5}";
 constexpr char kRefusal[] = "对不起，安装向导正在安装过程中，安装向导无法关闭。";
 constexpr char kRegisteredLine[] = "-- 注册系统组件完毕。";
 constexpr int kInstallTimeoutMs = 300000;
@@ -34,11 +32,6 @@ std::vector<CentralEntry> entries_of(const char* archive) {
   std::vector<CentralEntry> entries;
   EXPECT_TRUE(platform::list_archive(archive, &entries)) << archive;
   return entries;
-}
-
-void uninstall_driver() {
-  platform::run_program(platform::system_folder() + "msiexec.exe /x " + kDriverProduct + " /qn", true,
-                        platform::kShowHidden);
 }
 
 void unregister_components() {
@@ -132,7 +125,7 @@ std::vector<std::pair<std::string, std::string>> temp_env(const RunFolders& f) {
 
 TEST(Install, FullInstallWithEveryShortcutRunFromAFolderWithPlantedTools) {
   ComScope com;
-  uninstall_driver();
+  uninstall_demo_driver();
   unregister_components();
   WizardDriver w("full");
   // Blanks and Chinese characters in both folders.
@@ -216,10 +209,8 @@ TEST(Install, FullInstallWithEveryShortcutRunFromAFolderWithPlantedTools) {
   EXPECT_TRUE(nav_test::is_file(links.group_help));
   expect_components_registered_from(f.program);
 
-  char program_files[MAX_PATH] = "";
-  GetEnvironmentVariableA("ProgramFiles", program_files, sizeof program_files);
-  const std::string driver = std::string(program_files) + "\\Orvane Demo ODBC 5.1\\odbcdemo5.dll";
-  EXPECT_STRCASEEQ(registry_text(HKEY_LOCAL_MACHINE, kDriverKey, "Driver").c_str(), driver.c_str());
+  const std::string driver = demo_driver_file();
+  EXPECT_STRCASEEQ(demo_driver_registered().c_str(), driver.c_str());
   EXPECT_TRUE(nav_test::is_file(driver));
 
   // The work folder and its three copies are gone, and no impostor ran.
@@ -229,7 +220,7 @@ TEST(Install, FullInstallWithEveryShortcutRunFromAFolderWithPlantedTools) {
 }
 
 TEST(Install, NoShortcutTickedAndAClosedLastPageInstallNoDriver) {
-  uninstall_driver();
+  uninstall_demo_driver();
   unregister_components();
   WizardDriver w("plain");
   const RunFolders f{w.dir() + "temp\\", w.dir() + "app\\", w.dir() + "db\\"};
@@ -256,7 +247,7 @@ TEST(Install, NoShortcutTickedAndAClosedLastPageInstallNoDriver) {
   DWORD code = 99;
   ASSERT_TRUE(w.setup().wait_for_exit(&code, 30000));
   EXPECT_EQ(code, 0u);
-  EXPECT_EQ(registry_text(HKEY_LOCAL_MACHINE, kDriverKey, "Driver"), "");
+  EXPECT_EQ(demo_driver_registered(), "");
   const std::vector<std::string> work = automation::folder_entries(f.temp);
   ASSERT_EQ(work.size(), 1u);
   std::vector<std::string> copies = automation::folder_entries(f.temp + work[0]);

@@ -11,20 +11,10 @@ using namespace test_support;
 
 namespace {
 
-const char kDriverKey[] = "SOFTWARE\\ODBC\\ODBCINST.INI\\Orvane Demo ODBC 5.1 Driver";
-const char kDriverProduct[] = "{633BB889-9FE2-47F5-A81E-9010961239A5}";
-
-std::string program_files() {
-  char path[MAX_PATH] = "";
-  GetEnvironmentVariableA("ProgramFiles", path, sizeof path);
-  return path;
-}
-
 TEST(Finish, InstallsTheDriverPackageAndRemovesTheWorkFolder) {
   // Start from a machine without the driver.
-  platform::run_program(platform::system_folder() + "msiexec.exe /x " + kDriverProduct + " /qn", true,
-                        platform::kShowHidden);
-  ASSERT_EQ(registry_text(HKEY_LOCAL_MACHINE, kDriverKey, "Driver"), "");
+  uninstall_demo_driver();
+  ASSERT_EQ(demo_driver_registered(), "");
 
   // A work folder as the install worker leaves it, under a path with blanks,
   // and an impostor msiexec in the current folder.
@@ -43,8 +33,8 @@ TEST(Finish, InstallsTheDriverPackageAndRemovesTheWorkFolder) {
   install::install_driver_and_clean_up(work);
   SetCurrentDirectoryA(previous);
 
-  const std::string driver = program_files() + "\\Orvane Demo ODBC 5.1\\odbcdemo5.dll";
-  EXPECT_STRCASEEQ(registry_text(HKEY_LOCAL_MACHINE, kDriverKey, "Driver").c_str(), driver.c_str());
+  const std::string driver = demo_driver_file();
+  EXPECT_STRCASEEQ(demo_driver_registered().c_str(), driver.c_str());
   EXPECT_TRUE(platform::file_exists(driver));
   EXPECT_FALSE(platform::folder_exists(work));
   EXPECT_FALSE(platform::file_exists(root + "ran-msiexec.exe.txt"));
