@@ -4,11 +4,13 @@
 // close requests are guarded while the installation is under way.
 #include <cstdint>
 
+#include "wizard/exit_codes.h"
+
 namespace wizard {
 
 // Exit code of a run whose installation failed, so a script that runs the
 // setup sees the failure (0 would report it as success).
-constexpr int kInstallFailedExitCode = 1;
+constexpr int kInstallFailedExitCode = kExitInstallStopped;
 
 // Notice the worker posts to the window when both archives are installed.
 constexpr int kWorkerFinishedNotice = 1;
