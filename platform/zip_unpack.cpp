@@ -135,8 +135,12 @@ bool unpack_entries(UnpackFiles& files, const EndOfCentralDirectory& end, uint64
                     const LeadBytes& rule, const EntryDone& entry_done) {
   // Every name and span is checked before anything is written, so a hostile
   // archive leaves no partial installation behind.
-  for (const CentralEntry& entry : entries)
+  for (const CentralEntry& entry : entries) {
     if (!is_safe_entry_name(entry.name, rule)) return false;
+    // A file entry whose name ends in a separator names no file.
+    const std::string name = to_windows_separators(entry.name, rule);
+    if (!entry.is_directory() && last_backslash_position(name, rule) == name.size() - 1) return false;
+  }
   std::vector<uint64_t> limits;
   if (!plan_entry_limits(entries, end.directory_offset, end.directory_size, archive_size, &limits)) return false;
 
