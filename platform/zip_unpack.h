@@ -15,6 +15,7 @@ namespace platform::zip {
 
 // The file calls of one extraction. Paths are ANSI texts of the code page the
 // caller's rule describes. At most one output file is open at a time.
+// Every call returns its failure as a result; none throws.
 class UnpackFiles {
  public:
   enum class Created { kCreated, kExists, kFailed };
@@ -55,7 +56,8 @@ using EntryDone = std::function<void(const std::string& target, size_t index, si
 // Unpacks the entries read by read_directory under destination (an existing
 // folder, ending with '\'), in directory order; names are split by `rule`,
 // the code page of the file calls. Before anything is written every name must
-// pass is_safe_entry_name and the entries' spans plan_entry_limits; then each
+// pass is_safe_entry_name (and a file's name must not end in a separator)
+// and the entries' spans plan_entry_limits; then each
 // entry: a folder is made with its missing levels, a file is written under a
 // new temporary name in its folder and moved over its target only when its
 // data are complete and right (size, CRC-32, data inside the entry's span),
