@@ -100,8 +100,8 @@ size_t local_header_size(const uint8_t* buf, size_t size) {
   return total <= size ? total : 0;
 }
 
-// A reserved device name (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1-9,
-// LPT1-9 and the superscript-digit forms COM¹ ... LPT³ of code page 1252),
+// A reserved device name (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9,
+// LPT0-9 (Windows documents the 0 forms as reserved too) and the superscript-digit forms COM¹ ... LPT³ of code page 1252),
 // with or without an extension or trailing blanks: Windows opens the device
 // instead of a file of that name in any folder, so such an entry would write
 // to a port or vanish while counting as installed. Device names are ASCII
@@ -114,7 +114,7 @@ static bool is_device_name(const std::string& component) {
     return true;
   if (base.size() != 4 || !(base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0)) return false;
   const uint8_t digit = static_cast<uint8_t>(base[3]);
-  return (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+  return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
 }
 
 bool is_safe_entry_name(const std::string& name, const LeadBytes& rule) {

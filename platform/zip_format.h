@@ -75,8 +75,8 @@ size_t local_header_total_size(const uint8_t* buf, size_t size);
 // Windows refuses in names (* ? < > | "); an empty component other than the
 // last (a folder entry ends in '/'); a component ending in a dot or a blank,
 // which Windows trims (so ".", ".." and "..." too); a component that is a
-// reserved device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without
-// an extension), which Windows would open as the device.
+// reserved device name (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9,
+// with or without an extension), which Windows would open as the device.
 bool is_safe_entry_name(const std::string& name, const LeadBytes& rule);
 
 // The entry name with every '/' made '\' (second bytes of double-byte

@@ -106,6 +106,7 @@ TEST(ZipFormat, EntryNamesThatWouldLeaveTheDestinationAreUnsafe) {
       {"COM10", true},
       {"console/CONFIG.SYS", true},
       {"CONIN$", false},
+      {"com0.txt", false},             // documented as reserved with 1 to 9
       {"conout$.txt", false},
       {"COM\xB9", false},              // COM¹ on code page 1252
       // Characters Windows refuses, and names it would change.
