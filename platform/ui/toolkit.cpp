@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/ui/common_controls.h"
 #include "platform/ui/toolkit_win32.h"
 
 namespace ui {
@@ -456,7 +457,7 @@ LRESULT CALLBACK standard_subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
       }
       break;
     case WM_NCPAINT: {
-      LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+      LRESULT r = common_controls().def_subclass_proc(hwnd, msg, wp, lp);
       if (g_style != 1) return r;
       LONG ex = GetWindowLongA(hwnd, GWL_EXSTYLE);
       LONG style = GetWindowLongA(hwnd, GWL_STYLE);
@@ -480,7 +481,7 @@ LRESULT CALLBACK standard_subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
     default:
       break;
   }
-  return DefSubclassProc(hwnd, msg, wp, lp);
+  return common_controls().def_subclass_proc(hwnd, msg, wp, lp);
 }
 
 // ---- building the window -----------------------------------------------
@@ -627,8 +628,9 @@ HWND create_control(Control& c) {
     default:
       break;
   }
-  if (s.kind == Kind::EditBox || s.kind == Kind::ListBox || s.kind == Kind::ProcessBar) {
-    SetWindowSubclass(hwnd, standard_subclass, 1, reinterpret_cast<DWORD_PTR>(&c));
+  if ((s.kind == Kind::EditBox || s.kind == Kind::ListBox || s.kind == Kind::ProcessBar) &&
+      common_controls().set_window_subclass) {
+    common_controls().set_window_subclass(hwnd, standard_subclass, 1, reinterpret_cast<DWORD_PTR>(&c));
     if (g_style == 1) SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
   }
   return hwnd;
@@ -682,7 +684,7 @@ void pump_until(const std::function<bool()>& done) {
 bool initialise() {
   g_interface_thread = GetCurrentThreadId();
   INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&icc);
+  if (common_controls().init_common_controls_ex) common_controls().init_common_controls_ex(&icc);
   if (!g_com_initialised) g_com_initialised = SUCCEEDED(OleInitialize(nullptr));
   if (!g_dispatch) {
     WNDCLASSA wc = {};
