@@ -60,7 +60,8 @@ class PayloadsMatch : public ::testing::Test {
   void SetUp() override {
     payloads_[IDR_PROGRAM_ARCHIVE] = "PK\x03\x04 program archive bytes";
     payloads_[IDR_DATABASE_ARCHIVE] = "PK\x03\x04 database archive, somewhat longer than the first";
-    payloads_[IDR_DRIVER_PACKAGE] = std::string("\xD0\xCF\x11\xE0 driver\0package", 22);
+    static const char kDriver[] = "\xD0\xCF\x11\xE0 driver\0package";  // a zero byte inside
+    payloads_[IDR_DRIVER_PACKAGE] = std::string(kDriver, sizeof kDriver - 1);
     for (uint32_t id : {IDR_PROGRAM_ARCHIVE, IDR_DATABASE_ARCHIVE, IDR_DRIVER_PACKAGE})
       rows_.push_back(install::checksum_of(id, bytes_of(payloads_[id]), payloads_[id].size()));
   }
