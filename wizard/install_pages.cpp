@@ -7,6 +7,7 @@
 #include "install/unpack.h"
 #include "platform/process.h"
 #include "platform/ui/toolkit.h"
+#include "wizard/command_line.h"
 #include "wizard/control_ids.h"
 #include "wizard/globals.h"
 
@@ -87,7 +88,7 @@ void EnterComponentsPage() {
   ComponentsPageView view;
   const install::ShortcutChoices choices{ui::get_checked(ids::kDesktopShortcutCheck) == 1,
                                          ui::get_checked(ids::kProgramsMenuCheck) == 1,
-                                         ui::get_checked(ids::kStartMenuCheck) == 1};
+                                         ui::get_checked(ids::kStartMenuCheck) == 1, CommandLine.all_users};
   install::create_shortcuts(AppFolder, choices, view);
   install::register_components(AppFolder, view);
   ui::set_disabled(ids::kBackButton, 1);

@@ -1,12 +1,28 @@
 // The setup program's entry routine.
+#include <string>
+
 #include "platform/dll_search.h"
 #include "platform/ui/toolkit.h"
+#include "wizard/command_line.h"
 #include "wizard/globals.h"
 #include "wizard/install_pages.h"
+#include "wizard/unattended.h"
 
 int main() {
   // Before anything loads a DLL on demand: only the system folder is searched.
   platform::restrict_dll_search_to_system_folder();
+
+  // The command line, before anything is touched: /? and a malformed line end
+  // the run here (exit 0 and 2); /S runs without a window below.
+  std::string arguments;
+  if (const int early_exit = wizard::HandleCommandLine(&arguments); early_exit >= 0) return early_exit;
+
+  if (wizard::CommandLine.silent) {
+    const int code = wizard::RunUnattended(wizard::CommandLine, arguments);
+    wizard::ReleaseGlobals();
+    return code;
+  }
+
   ui::initialise();
   ui::register_exit_routine(wizard::ReleaseGlobals);  // before StartUp, runs however the process ends
   wizard::StartUp();

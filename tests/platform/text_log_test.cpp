@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/os_error.h"
 #include "tests/platform/scratch.h"
 
@@ -65,6 +66,23 @@ TEST(TextLog, LinesOfManyThreadsStayWhole) {
   ASSERT_EQ(lines.size(), 200u);
   for (const std::string& line : lines)
     EXPECT_EQ(line.substr(25, 7) + line.substr(26 + 7), "thread  line " + std::string(200, 'x')) << line;
+}
+
+TEST(TextLog, ReplacesAnEarlierLogAndNeverWritesThroughAHardLink) {
+  ScratchFolder dir;
+  const std::string path = dir.path() + "setup.log";
+  const std::string other = dir.path() + "someone else's file.txt";
+  ASSERT_TRUE(platform::write_file(other, std::vector<std::string>{"keep me"}));
+  ASSERT_TRUE(CreateHardLinkA(path.c_str(), other.c_str(), nullptr));
+  {
+    platform::TextLog log;
+    ASSERT_TRUE(log.open(path));
+    log.line("new");
+  }
+  EXPECT_EQ(read_file(other), "keep me");
+  const std::vector<std::string> lines = lines_after_bom(read_file(path));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(25), "new");
 }
 
 TEST(TextLog, ALogThatCannotBeCreatedSaysWhyAndStaysClosed) {

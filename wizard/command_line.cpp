@@ -1,0 +1,89 @@
+#include "wizard/command_line.h"
+
+#include "platform/command_line.h"
+#include "platform/process.h"
+#include "wizard/control_ids.h"
+#include "wizard/exit_codes.h"
+#include "wizard/folder_pages.h"
+#include "wizard/layout.h"
+#include "wizard/unattended.h"
+
+namespace wizard {
+
+SetupOptions CommandLine;
+
+namespace {
+
+constexpr int kMbIconInformation = 64;
+
+// /S among arguments that failed to parse: no box may show then.
+bool asks_for_silence(const std::vector<std::string>& args) {
+  for (const std::string& arg : args)
+    if (arg.size() == 2 && (arg[0] == '/' || arg[0] == '-') && (arg[1] == 'S' || arg[1] == 's')) return true;
+  return false;
+}
+
+// The text after the program's name, as given.
+std::string after_program_name(const std::string& line) {
+  size_t i = 0;
+  if (!line.empty() && line[0] == '"') {
+    i = line.find('"', 1);
+    i = i == std::string::npos ? line.size() : i + 1;
+  } else {
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+  }
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  return line.substr(i);
+}
+
+ui::ControlSpec* find_control(ui::WindowSpec* spec, int id) {
+  for (ui::ControlSpec& c : spec->controls)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+void set_checked(ui::WindowSpec* spec, int id, bool checked) {
+  if (ui::ControlSpec* c = find_control(spec, id)) c->flags = checked ? (c->flags | ui::kChecked) : (c->flags & ~ui::kChecked);
+}
+
+}  // namespace
+
+int HandleCommandLine(std::string* arguments) {
+  const std::string line = platform::program_command_line();
+  *arguments = after_program_name(line);
+  const std::vector<std::string> args = platform::option_arguments(line);
+  std::string problem;
+  if (!parse_setup_options(args, &CommandLine, &problem)) {
+    if (!asks_for_silence(args))
+      ui::message_box(problem + "\r\n\r\n" + kHelpText, ui::kMbIconHand, kWindowTitle);
+    return kExitBadCommandLine;
+  }
+  if (CommandLine.help) {
+    if (CommandLine.silent) {
+      LogHelp(CommandLine);
+    } else {
+      ui::message_box(kHelpText, kMbIconInformation, kWindowTitle);
+    }
+    return kExitInstalled;
+  }
+  return -1;
+}
+
+void ApplyPresets(const SetupOptions& options, ui::WindowSpec* spec) {
+  if (!options.program_folder.empty())
+    if (ui::ControlSpec* box = find_control(spec, ids::kProgramFolderEdit)) box->text = options.program_folder;
+  if (!options.database_folder.empty())
+    if (ui::ControlSpec* box = find_control(spec, ids::kDatabaseFolderEdit)) box->text = options.database_folder;
+  if (options.shortcuts_given) {
+    set_checked(spec, ids::kDesktopShortcutCheck, options.shortcuts.desktop);
+    set_checked(spec, ids::kProgramsMenuCheck, options.shortcuts.programs_menu);
+    set_checked(spec, ids::kStartMenuCheck, options.shortcuts.start_menu);
+  }
+}
+
+void ShowPresetFreeSpace(const SetupOptions& options) {
+  if (!options.program_folder.empty()) ProgramFolderEdited();
+  if (!options.database_folder.empty()) DatabaseFolderEdited();
+}
+
+}  // namespace wizard

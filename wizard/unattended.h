@@ -1,0 +1,30 @@
+#pragma once
+// The unattended installation (/S): everything the wizard does from page 5 to
+// its finish, in the same order and with the same uninstall-log records, with
+// no window and no message box. What the wizard's lists would show, each
+// failure with its OS error and the exit code go to the /LOG= file.
+#include <string>
+
+#include "wizard/setup_options.h"
+
+namespace wizard {
+
+// The folders the run uses: /D= or the program folder's default; /DATA= or
+// that folder + "mysql\" (as page 3 derives it).
+std::string unattended_program_folder(const SetupOptions& options);
+std::string unattended_database_folder(const SetupOptions& options);
+
+// The shortcuts the run makes: /SHORTCUTS= or page 4's initial states (all
+// three), in the all-users folders with /ALLUSERS.
+install::ShortcutChoices unattended_shortcuts(const SetupOptions& options);
+
+// Runs the installation and returns the exit code (wizard/exit_codes.h):
+// kExitInstalled, kExitFolderNotMade, kExitInstallStopped or
+// kExitDriverFailed. arguments is the command line after the program's name,
+// for the log's first line. Sets the wizard's globals as the wizard would.
+int RunUnattended(const SetupOptions& options, const std::string& arguments);
+
+// /? with /S: the help text into the /LOG= file, if one was given.
+void LogHelp(const SetupOptions& options);
+
+}  // namespace wizard
