@@ -66,13 +66,13 @@ void create_shortcuts(const std::string& program_folder, const ShortcutChoices& 
     make_link(view, link, program);
     record(link, kKindEntry);
     view.add_line("-- 创建程序组菜单快捷方式完毕。");
-    record(link, kKindEntry);
+    record(link, kKindEntry);  // again: the uninstaller's log expects this record twice
 
     link = group + "\\卸载Pelmora.lnk";
     make_link(view, link, program_folder + kUninstallerFile);
     record(link, kKindEntry);
     view.add_line("-- 创建程序组菜单快捷方式完毕。");
-    record(link, kKindEntry);
+    record(link, kKindEntry);  // again: the uninstaller's log expects this record twice
 
     link = group + "\\软件使用帮助.lnk";
     make_link(view, link, kHelpAddress, "在线使用帮助");
