@@ -21,7 +21,8 @@ class UnpackView {
 };
 
 struct UnpackFolders {
-  std::string work;      // per-run work folder, ends with a backslash
+  std::string work;      // per-run work folder, ends with a backslash; made
+                         // private (platform/private_folder.h) when missing
   std::string program;   // AppFolder as typed, normally ends with a backslash
   std::string database;  // DataFolder as typed
 };

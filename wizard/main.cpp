@@ -6,6 +6,7 @@
 #include "wizard/command_line.h"
 #include "wizard/globals.h"
 #include "wizard/install_pages.h"
+#include "wizard/run_log.h"
 #include "wizard/unattended.h"
 
 int main() {
@@ -25,9 +26,11 @@ int main() {
 
   ui::initialise();
   ui::register_exit_routine(wizard::ReleaseGlobals);  // before StartUp, runs however the process ends
+  wizard::StartRunLog(wizard::CommandLine.log_file, "安装向导", arguments);
   wizard::StartUp();
   ui::run_message_loop();  // normally nothing is left open: the window was modal
   // 0, unless a failure stopped the installation and the window was closed
   // while its message was still up.
+  wizard::LogExitCode(wizard::RunExitCode());
   return wizard::RunExitCode();
 }

@@ -7,6 +7,7 @@
 #include "wizard/globals.h"
 #include "wizard/install_pages.h"
 #include "wizard/page_table.h"
+#include "wizard/run_log.h"
 
 namespace wizard {
 
@@ -22,13 +23,16 @@ void capture_folders() {
 // button, no icon, the toolkit's default title) and its page is entered
 // again; false then, and page 5 goes no further.
 bool check_folders_and_create_log() {
-  switch (install::check_folders_and_create_log(AppFolder, DataFolder)) {
+  uint32_t os_error = 0;
+  switch (install::check_folders_and_create_log(AppFolder, DataFolder, &os_error)) {
     case install::FolderCheck::kUsable: return true;
     case install::FolderCheck::kProgramFolderNotMade:
+      RunLog.line(FailureLine(std::string(install::kProgramFolderRefused) + " " + AppFolder, os_error));
       ui::message_box(install::kProgramFolderRefused, ui::kMbOk, nullptr);
       CurrentPage = 2;
       break;
     case install::FolderCheck::kDatabaseFolderNotMade:
+      RunLog.line(FailureLine(std::string(install::kDatabaseFolderRefused) + " " + DataFolder, os_error));
       ui::message_box(install::kDatabaseFolderRefused, ui::kMbOk, nullptr);
       CurrentPage = 3;
       break;

@@ -1,5 +1,7 @@
 #include "wizard/run_log.h"
 
+#include <atomic>
+
 #include "platform/os_error.h"
 #include "wizard/version.h"
 
@@ -19,6 +21,12 @@ std::string FailureLine(const std::string& what, uint32_t os_error) {
 
 std::string DriverExitLine(uint32_t code) { return "驱动程序包 msiexec 退出代码 " + std::to_string(code); }
 
-void LogExitCode(int code) { RunLog.line("退出代码 " + std::to_string(code)); }
+void LogExitCode(int code) {
+  // Once: a failure logs its code before its message, and the window may
+  // still be closed after that.
+  static std::atomic<bool> logged{false};
+  if (logged.exchange(true)) return;
+  RunLog.line("退出代码 " + std::to_string(code));
+}
 
 }  // namespace wizard

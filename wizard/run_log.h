@@ -24,7 +24,7 @@ std::string FailureLine(const std::string& what, uint32_t os_error);
 // "驱动程序包 msiexec 退出代码 <n>".
 std::string DriverExitLine(uint32_t code);
 
-// "退出代码 <code>": the log's last line.
+// "退出代码 <code>": the log's last line, written by the first call only.
 void LogExitCode(int code);
 
 }  // namespace wizard

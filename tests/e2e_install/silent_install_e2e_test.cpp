@@ -193,8 +193,11 @@ TEST(SilentInstall, SameLogAsTheWizardForAFolderWithBlanksAndChineseAndAShortcut
   const std::string temp = w.dir() + "temp\\";
   ASSERT_TRUE(platform::create_folder_path(temp));
 
-  // The wizard: desktop and program group, no Programs-menu shortcut.
-  ASSERT_TRUE(w.start_program(automation::setup_exe_path(), {{"TEMP", temp}, {"TMP", temp}}, w.dir()));
+  // The wizard, with a log: desktop and program group, no Programs-menu shortcut.
+  const std::string wizard_log = w.dir() + "wizard.log";
+  ASSERT_TRUE(w.setup().start(automation::setup_exe_path(), {{"TEMP", temp}, {"TMP", temp}}, w.dir(),
+                              "/LOG=\"" + wizard_log + "\""));
+  ASSERT_NE(w.setup().wait_for_window(nav_test::kWindowTitle), nullptr);
   ASSERT_TRUE(w.next_to(2));
   ASSERT_TRUE(w.type(ids::kProgramFolderEdit, program));
   ASSERT_TRUE(w.next());
@@ -263,6 +266,16 @@ TEST(SilentInstall, SameLogAsTheWizardForAFolderWithBlanksAndChineseAndAShortcut
   EXPECT_EQ(listed, wizard_lines);
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(got.back(), "退出代码 0");
+
+  // The wizard's log holds the same lines after its first: the lists, the
+  // exit codes of regsvr32 and msiexec, and its own exit code.
+  const std::vector<std::string> wizard_got = log_lines(wizard_log);
+  ASSERT_GE(wizard_got.size(), 1u);
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(wizard_got[0], std::string("OrvanePelmora 安装程序 ") + wizard::kSetupVersion + " 安装向导开始，命令行：/LOG=\"" +
+                               wizard_log + "\"");
+  EXPECT_EQ(std::vector<std::string>(wizard_got.begin() + 1, wizard_got.end()),
+            std::vector<std::string>(got.begin() + 2, got.end()));
 
   remove_links(links);
 }
