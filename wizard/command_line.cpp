@@ -16,13 +16,6 @@ namespace {
 
 constexpr int kMbIconInformation = 64;
 
-// /S among arguments that failed to parse: no box may show then.
-bool asks_for_silence(const std::vector<std::string>& args) {
-  for (const std::string& arg : args)
-    if (arg.size() == 2 && (arg[0] == '/' || arg[0] == '-') && (arg[1] == 'S' || arg[1] == 's')) return true;
-  return false;
-}
-
 // The text after the program's name, as given.
 std::string after_program_name(const std::string& line) {
   size_t i = 0;
@@ -48,13 +41,23 @@ void set_checked(ui::WindowSpec* spec, int id, bool checked) {
 
 }  // namespace
 
+bool ArgumentsAskForSilence(const std::vector<std::string>& args) {
+  for (const std::string& arg : args)
+    if (arg.size() == 2 && (arg[0] == '/' || arg[0] == '-') && (arg[1] == 'S' || arg[1] == 's')) return true;
+  return false;
+}
+
+bool CommandLineAsksForSilence() {
+  return ArgumentsAskForSilence(platform::option_arguments(platform::program_command_line()));
+}
+
 int HandleCommandLine(std::string* arguments) {
   const std::string line = platform::program_command_line();
   *arguments = after_program_name(line);
   const std::vector<std::string> args = platform::option_arguments(line);
   std::string problem;
   if (!parse_setup_options(args, &CommandLine, &problem)) {
-    if (!asks_for_silence(args))
+    if (!ArgumentsAskForSilence(args))
       ui::message_box(problem + "\r\n\r\n" + kHelpText, ui::kMbIconHand, kWindowTitle);
     return kExitBadCommandLine;
   }

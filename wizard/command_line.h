@@ -2,6 +2,7 @@
 // The setup's command line at start-up: read once, before anything is
 // touched; /? and a bad command line end the run right there.
 #include <string>
+#include <vector>
 
 #include "platform/ui/toolkit.h"
 #include "wizard/setup_options.h"
@@ -17,6 +18,13 @@ extern SetupOptions CommandLine;
 // the reason and the help, none with /S), 0 for /? or /HELP (the help in a
 // message box; with /S into the /LOG= file or nowhere). -1: go on.
 int HandleCommandLine(std::string* arguments);
+
+// True when the program's command line holds /S (or -s) as an argument of
+// its own, whether or not the rest is well-formed: for the checks that run
+// before HandleCommandLine and must show no message box in silent mode.
+bool CommandLineAsksForSilence();
+// The same test over arguments after the program's name.
+bool ArgumentsAskForSilence(const std::vector<std::string>& args);
 
 // The wizard's pages preset from /D=, /DATA= and /SHORTCUTS=: the folder
 // boxes' texts and the check boxes' initial states in the window's

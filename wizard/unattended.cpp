@@ -103,8 +103,9 @@ int RunUnattended(const SetupOptions& options, const std::string& arguments) {
   // Page 6: the shortcuts with their records, then the components.
   install::create_shortcuts(AppFolder, shortcuts, view);
   install::register_components(AppFolder, view);
-  // Anything else registered with the system after the components (as page 6
-  // ends) belongs here, before the driver package.
+  // The one place for what page 6 registers with the system after the
+  // components (the program's entry in the list of installed programs): call
+  // the same install/ action page 6 calls, here, before the driver package.
 
   // Page 7's finish: the driver package, then the work folder's removal.
   const install::DriverOutcome driver = install::install_driver_and_clean_up(WorkFolder);

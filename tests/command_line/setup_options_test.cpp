@@ -97,6 +97,18 @@ TEST(SetupOptions, RefusesAnythingMalformedNamingTheArgument) {
   }
 }
 
+// A malformed line shows a message box unless it holds /S: then nothing shows.
+TEST(SetupOptions, SilenceIsSeenInAMalformedLineToo) {
+  const struct {
+    Args args;
+    bool silent;
+  } cases[] = {
+      {{"/S", "/BOGUS"}, true}, {{"/BOGUS", "-s"}, true}, {{"/S", "/S"}, true},
+      {{"/SHORTCUTS=none"}, false}, {{"/S=1"}, false}, {{"S"}, false}, {{}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wizard::ArgumentsAskForSilence(c.args), c.silent) << ::testing::PrintToString(c.args);
+}
+
 TEST(Unattended, DefaultsAreTheWizardsDefaults) {
   const SetupOptions none = parse_ok({"/S"});
   EXPECT_EQ(wizard::unattended_program_folder(none), "C:\\Program Files\\PelmoraSystem\\");
