@@ -10,7 +10,7 @@
 
 namespace wizard {
 
-SetupOptions CommandLine;
+SetupOptions g_command_line;
 
 namespace {
 
@@ -36,34 +36,35 @@ ui::ControlSpec* find_control(ui::WindowSpec* spec, int id) {
 }
 
 void set_checked(ui::WindowSpec* spec, int id, bool checked) {
-  if (ui::ControlSpec* c = find_control(spec, id)) c->flags = checked ? (c->flags | ui::kChecked) : (c->flags & ~ui::kChecked);
+  ui::ControlSpec* c = find_control(spec, id);
+  if (c) c->flags = checked ? (c->flags | ui::kChecked) : (c->flags & ~ui::kChecked);
 }
 
 }  // namespace
 
-bool ArgumentsAskForSilence(const std::vector<std::string>& args) {
+bool arguments_ask_for_silence(const std::vector<std::string>& args) {
   for (const std::string& arg : args)
     if (arg.size() == 2 && (arg[0] == '/' || arg[0] == '-') && (arg[1] == 'S' || arg[1] == 's')) return true;
   return false;
 }
 
-bool CommandLineAsksForSilence() {
-  return ArgumentsAskForSilence(platform::option_arguments(platform::program_command_line()));
+bool command_line_asks_for_silence() {
+  return arguments_ask_for_silence(platform::option_arguments(platform::program_command_line()));
 }
 
-int HandleCommandLine(std::string* arguments) {
+int handle_command_line(std::string* arguments) {
   const std::string line = platform::program_command_line();
   *arguments = after_program_name(line);
   const std::vector<std::string> args = platform::option_arguments(line);
   std::string problem;
-  if (!parse_setup_options(args, &CommandLine, &problem)) {
-    if (!ArgumentsAskForSilence(args))
+  if (!parse_setup_options(args, &g_command_line, &problem)) {
+    if (!arguments_ask_for_silence(args))
       ui::message_box(problem + "\r\n\r\n" + kHelpText, ui::kMbIconHand, kWindowTitle);
     return kExitBadCommandLine;
   }
-  if (CommandLine.help) {
-    if (CommandLine.silent) {
-      LogHelp(CommandLine);
+  if (g_command_line.help) {
+    if (g_command_line.silent) {
+      log_help(g_command_line);
     } else {
       ui::message_box(kHelpText, kMbIconInformation, kWindowTitle);
     }
@@ -72,7 +73,7 @@ int HandleCommandLine(std::string* arguments) {
   return -1;
 }
 
-void ApplyPresets(const SetupOptions& options, ui::WindowSpec* spec) {
+void apply_presets(const SetupOptions& options, ui::WindowSpec* spec) {
   if (!options.program_folder.empty())
     if (ui::ControlSpec* box = find_control(spec, ids::kProgramFolderEdit)) box->text = options.program_folder;
   if (!options.database_folder.empty())
@@ -84,7 +85,7 @@ void ApplyPresets(const SetupOptions& options, ui::WindowSpec* spec) {
   }
 }
 
-void ShowPresetFreeSpace(const SetupOptions& options) {
+void show_preset_free_space(const SetupOptions& options) {
   if (!options.program_folder.empty()) ProgramFolderEdited();
   if (!options.database_folder.empty()) DatabaseFolderEdited();
 }

@@ -32,13 +32,13 @@ int StartUp() {
   ui::enable_visual_style(1);
   ui::set_events(wizard_events());
   ui::WindowSpec spec = wizard_window_spec();
-  ApplyPresets(CommandLine, &spec);
+  apply_presets(g_command_line, &spec);
   ui::show_window_modal(spec);
   return 0;
 }
 
 void WizardCreated() {
-  ShowPresetFreeSpace(CommandLine);
+  show_preset_free_space(g_command_line);
   CurrentPage = 0;
   // flag1 is CurrentPage, 0, so this is a step back from page 0, floored
   // there: page 0 is entered.

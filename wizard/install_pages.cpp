@@ -27,7 +27,7 @@ void add_list_line(int list, const std::string& text) {
 class CopyPageView : public install::UnpackView {
  public:
   void add_line(const std::string& text) override {
-    RunLog.line(text);
+    g_run_log.line(text);
     add_list_line(ids::kCopyList, text);
   }
   void set_progress_range(int minimum, int maximum) override {
@@ -41,11 +41,13 @@ class CopyPageView : public install::UnpackView {
 class ComponentsPageView : public install::LineView {
  public:
   void add_line(const std::string& text) override {
-    RunLog.line(text);
+    g_run_log.line(text);
     add_list_line(ids::kRegisterList, text);
   }
-  void note_failure(const std::string& what, uint32_t os_error) override { RunLog.line(FailureLine(what, os_error)); }
-  void note(const std::string& text) override { RunLog.line(text); }
+  void note_failure(const std::string& what, uint32_t os_error) override {
+    g_run_log.line(failure_line(what, os_error));
+  }
+  void note(const std::string& text) override { g_run_log.line(text); }
 };
 
 // Set once a failure has stopped the installation: however the process then
@@ -58,8 +60,8 @@ std::atomic<bool> g_installation_failed{false};
 // OS error behind it, for the /LOG= file.
 [[noreturn]] void fail_installation(const std::string& message, uint32_t os_error) {
   g_installation_failed = true;
-  RunLog.line(FailureLine(message, os_error));
-  LogExitCode(kInstallFailedExitCode);
+  g_run_log.line(failure_line(message, os_error));
+  log_exit_code(kInstallFailedExitCode);
   CurrentPage = 4;  // outside 5..6, so nothing refuses the end
   ui::message_box(message, ui::kMbIconHand, "安装错误提示！");
   ui::end_program(kInstallFailedExitCode);
@@ -108,7 +110,7 @@ void EnterComponentsPage() {
   ComponentsPageView view;
   const install::ShortcutChoices choices{ui::get_checked(ids::kDesktopShortcutCheck) == 1,
                                          ui::get_checked(ids::kProgramsMenuCheck) == 1,
-                                         ui::get_checked(ids::kStartMenuCheck) == 1, CommandLine.all_users};
+                                         ui::get_checked(ids::kStartMenuCheck) == 1, g_command_line.all_users};
   install::create_shortcuts(AppFolder, choices, view);
   install::register_components(AppFolder, view);
   ui::set_disabled(ids::kBackButton, 1);
@@ -122,9 +124,10 @@ void ExitPressed() {
   if (CurrentPage >= 7) {
     // The driver's result is only logged: the wizard's finish is unchecked.
     const install::DriverOutcome driver = install::install_driver_and_clean_up(WorkFolder);
-    RunLog.line(driver.started ? DriverExitLine(driver.exit_code) : FailureLine("无法启动 msiexec", driver.os_error));
+    g_run_log.line(driver.started ? driver_exit_line(driver.exit_code)
+                                  : failure_line("无法启动 msiexec", driver.os_error));
   }
-  LogExitCode(RunExitCode());
+  log_exit_code(RunExitCode());
   ui::destroy_window();
   ui::end_program(RunExitCode());
 }

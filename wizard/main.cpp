@@ -16,21 +16,21 @@ int main() {
   // The command line, before anything is touched: /? and a malformed line end
   // the run here (exit 0 and 2); /S runs without a window below.
   std::string arguments;
-  if (const int early_exit = wizard::HandleCommandLine(&arguments); early_exit >= 0) return early_exit;
+  if (const int early_exit = wizard::handle_command_line(&arguments); early_exit >= 0) return early_exit;
 
-  if (wizard::CommandLine.silent) {
-    const int code = wizard::RunUnattended(wizard::CommandLine, arguments);
+  if (wizard::g_command_line.silent) {
+    const int code = wizard::run_unattended(wizard::g_command_line, arguments);
     wizard::ReleaseGlobals();
     return code;
   }
 
   ui::initialise();
   ui::register_exit_routine(wizard::ReleaseGlobals);  // before StartUp, runs however the process ends
-  wizard::StartRunLog(wizard::CommandLine.log_file, "安装向导", arguments);
+  wizard::start_run_log(wizard::g_command_line.log_file, "安装向导", arguments);
   wizard::StartUp();
   ui::run_message_loop();  // normally nothing is left open: the window was modal
   // 0, unless a failure stopped the installation and the window was closed
   // while its message was still up.
-  wizard::LogExitCode(wizard::RunExitCode());
+  wizard::log_exit_code(wizard::RunExitCode());
   return wizard::RunExitCode();
 }

@@ -27,12 +27,12 @@ bool check_folders_and_create_log() {
   switch (install::check_folders_and_create_log(AppFolder, DataFolder, &os_error)) {
     case install::FolderCheck::kUsable: return true;
     case install::FolderCheck::kProgramFolderNotMade:
-      RunLog.line(FailureLine(std::string(install::kProgramFolderRefused) + " " + AppFolder, os_error));
+      g_run_log.line(failure_line(std::string(install::kProgramFolderRefused) + " " + AppFolder, os_error));
       ui::message_box(install::kProgramFolderRefused, ui::kMbOk, nullptr);
       CurrentPage = 2;
       break;
     case install::FolderCheck::kDatabaseFolderNotMade:
-      RunLog.line(FailureLine(std::string(install::kDatabaseFolderRefused) + " " + DataFolder, os_error));
+      g_run_log.line(failure_line(std::string(install::kDatabaseFolderRefused) + " " + DataFolder, os_error));
       ui::message_box(install::kDatabaseFolderRefused, ui::kMbOk, nullptr);
       CurrentPage = 3;
       break;

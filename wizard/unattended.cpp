@@ -19,12 +19,12 @@ namespace {
 // has no counterpart.
 class LogView : public install::UnpackView, public install::LineView {
  public:
-  void add_line(const std::string& text) override { RunLog.line(text); }
+  void add_line(const std::string& text) override { g_run_log.line(text); }
   void set_progress_range(int, int) override {}
   void set_progress(int) override {}
   void note_failure(const std::string& what, uint32_t os_error) override { failure(what, os_error); }
-  void note(const std::string& text) override { RunLog.line(text); }
-  void failure(const std::string& what, uint32_t os_error) { RunLog.line(FailureLine(what, os_error)); }
+  void note(const std::string& text) override { g_run_log.line(text); }
+  void failure(const std::string& what, uint32_t os_error) { g_run_log.line(failure_line(what, os_error)); }
 };
 
 const char* yes_no(bool value) { return value ? "是" : "否"; }
@@ -42,7 +42,7 @@ std::string shortcut_list(const install::ShortcutChoices& c) {
 }
 
 int finish(int code) {
-  LogExitCode(code);
+  log_exit_code(code);
   return code;
 }
 
@@ -64,8 +64,8 @@ install::ShortcutChoices unattended_shortcuts(const SetupOptions& options) {
   return choices;
 }
 
-int RunUnattended(const SetupOptions& options, const std::string& arguments) {
-  StartRunLog(options.log_file, "无人值守安装", arguments);
+int run_unattended(const SetupOptions& options, const std::string& arguments) {
+  start_run_log(options.log_file, "无人值守安装", arguments);
 
   // As StartUp does: the work folder's name; as page 4 does: the folders.
   WorkFolderKey = kWorkFolderKey;
@@ -73,7 +73,7 @@ int RunUnattended(const SetupOptions& options, const std::string& arguments) {
   AppFolder = unattended_program_folder(options);
   DataFolder = unattended_database_folder(options);
   const install::ShortcutChoices shortcuts = unattended_shortcuts(options);
-  RunLog.line("程序文件夹：" + AppFolder + "；数据库文件夹：" + DataFolder + "；快捷方式：" + shortcut_list(shortcuts) +
+  g_run_log.line("程序文件夹：" + AppFolder + "；数据库文件夹：" + DataFolder + "；快捷方式：" + shortcut_list(shortcuts) +
            "；所有用户：" + yes_no(shortcuts.all_users) + "；临时文件夹：" + WorkFolder);
   // The shortcuts are Shell objects, as on the wizard's interface thread.
   platform::initialize_com();
@@ -111,14 +111,14 @@ int RunUnattended(const SetupOptions& options, const std::string& arguments) {
   const install::DriverOutcome driver = install::install_driver_and_clean_up(WorkFolder);
   if (!driver.written) view.failure("无法写入驱动程序包 " + WorkFolder + "OBDCE.msi", driver.os_error);
   if (driver.started) {
-    RunLog.line(DriverExitLine(driver.exit_code));
+    g_run_log.line(driver_exit_line(driver.exit_code));
   } else {
     view.failure("无法启动 msiexec", driver.os_error);
   }
   return finish(driver.succeeded() ? kExitInstalled : kExitDriverFailed);
 }
 
-void LogHelp(const SetupOptions& options) {
+void log_help(const SetupOptions& options) {
   if (options.log_file.empty()) return;
   platform::TextLog log;
   if (!log.open(options.log_file)) return;

@@ -22,9 +22,9 @@ install::ShortcutChoices unattended_shortcuts(const SetupOptions& options);
 // kExitInstalled, kExitFolderNotMade, kExitInstallStopped or
 // kExitDriverFailed. arguments is the command line after the program's name,
 // for the log's first line. Sets the wizard's globals as the wizard would.
-int RunUnattended(const SetupOptions& options, const std::string& arguments);
+int run_unattended(const SetupOptions& options, const std::string& arguments);
 
 // /? with /S: the help text into the /LOG= file, if one was given.
-void LogHelp(const SetupOptions& options);
+void log_help(const SetupOptions& options);
 
 }  // namespace wizard

@@ -106,7 +106,7 @@ TEST(SetupOptions, SilenceIsSeenInAMalformedLineToo) {
       {{"/S", "/BOGUS"}, true}, {{"/BOGUS", "-s"}, true}, {{"/S", "/S"}, true},
       {{"/SHORTCUTS=none"}, false}, {{"/S=1"}, false}, {{"S"}, false}, {{}, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(wizard::ArgumentsAskForSilence(c.args), c.silent) << ::testing::PrintToString(c.args);
+  for (const auto& c : cases) EXPECT_EQ(wizard::arguments_ask_for_silence(c.args), c.silent) << ::testing::PrintToString(c.args);
 }
 
 TEST(Unattended, DefaultsAreTheWizardsDefaults) {
@@ -137,14 +137,14 @@ const ui::ControlSpec& control(const ui::WindowSpec& spec, int id) {
 TEST(Presets, FillTheFolderBoxesAndSetTheCheckBoxes) {
   const ui::WindowSpec design = wizard::wizard_window_spec();
   ui::WindowSpec spec = design;
-  wizard::ApplyPresets(parse_ok({}), &spec);
+  wizard::apply_presets(parse_ok({}), &spec);
   for (int id : {ids::kProgramFolderEdit, ids::kDatabaseFolderEdit, ids::kDesktopShortcutCheck,
                  ids::kProgramsMenuCheck, ids::kStartMenuCheck}) {
     EXPECT_EQ(control(spec, id).text, control(design, id).text);
     EXPECT_EQ(control(spec, id).flags, control(design, id).flags);
   }
 
-  wizard::ApplyPresets(parse_ok({"/D=D:\\店\\", "/SHORTCUTS=programs"}), &spec);
+  wizard::apply_presets(parse_ok({"/D=D:\\店\\", "/SHORTCUTS=programs"}), &spec);
   EXPECT_EQ(control(spec, ids::kProgramFolderEdit).text, "D:\\店\\");
   EXPECT_EQ(control(spec, ids::kDatabaseFolderEdit).text, "");  // page 3 derives it from the program box
   EXPECT_FALSE(control(spec, ids::kDesktopShortcutCheck).flags & ui::kChecked);

@@ -377,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Without /S a bad command line is explained in a message box; /? shows the
 // options and exit codes; with /S, /? goes to the log.
-TEST(CommandLine, BoxesWithoutSilenceAndTheHelpInTheLogWithIt) {
+TEST(g_command_line, BoxesWithoutSilenceAndTheHelpInTheLogWithIt) {
   WizardDriver w("boxes");
   const struct {
     const char* arguments;
@@ -414,7 +414,7 @@ TEST(CommandLine, BoxesWithoutSilenceAndTheHelpInTheLogWithIt) {
 
 // Without /S the options preset the pages: the folders on pages 2 and 3 and
 // page 4's boxes, which the user may still change.
-TEST(CommandLine, PresetsTheWizardsPages) {
+TEST(g_command_line, PresetsTheWizardsPages) {
   WizardDriver w("preset");
   const std::string program = "D:\\店铺 程序\\";
   ASSERT_TRUE(w.setup().start(automation::setup_exe_path(), {{"TEMP", w.dir()}, {"TMP", w.dir()}}, w.dir(),
