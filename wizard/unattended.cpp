@@ -118,6 +118,13 @@ int run_unattended(const SetupOptions& options, const std::string& arguments) {
   return finish(driver.succeeded() ? kExitInstalled : kExitDriverFailed);
 }
 
+void log_unattended_refusal(const SetupOptions& options, const std::string& arguments, const std::string& reason,
+                            int code) {
+  start_run_log(options.log_file, "无人值守安装", arguments);
+  g_run_log.line(failure_line(reason, 0));
+  finish(code);
+}
+
 void log_help(const SetupOptions& options) {
   if (options.log_file.empty()) return;
   platform::TextLog log;

@@ -24,6 +24,11 @@ install::ShortcutChoices unattended_shortcuts(const SetupOptions& options);
 // for the log's first line. Sets the wizard's globals as the wizard would.
 int run_unattended(const SetupOptions& options, const std::string& arguments);
 
+// An unattended run refused before it began (a damaged setup file): the log,
+// when /LOG= was given, gets its first line, the reason and the exit code.
+void log_unattended_refusal(const SetupOptions& options, const std::string& arguments, const std::string& reason,
+                            int code);
+
 // /? with /S: the help text into the /LOG= file, if one was given.
 void log_help(const SetupOptions& options);
 

@@ -1,9 +1,9 @@
 #pragma once
-// The setup's version, as its manifest's assemblyIdentity gives it
-// (wizard/setup.manifest); the unattended log's first line names it.
+// The setup's version: the project's version (CMake's PROJECT_VERSION), as
+// the version resource shows it; the log's first line names it.
 
 namespace wizard {
 
-constexpr const char kSetupVersion[] = "1.0.0.0";
+extern const char kSetupVersion[];
 
 }  // namespace wizard

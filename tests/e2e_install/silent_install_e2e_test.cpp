@@ -13,7 +13,6 @@
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "wizard/exit_codes.h"
-#include "wizard/version.h"
 #include "wizard_driver.h"
 
 namespace {
@@ -163,7 +162,7 @@ TEST(SilentInstall, DefaultFoldersEverythingAsTheWizardLeavesItAndALog) {
   // the exit code.
   const std::vector<std::string> got = log_lines(log);
   ASSERT_GE(got.size(), 2u);
-  EXPECT_EQ(got[0], std::string("OrvanePelmora 安装程序 ") + wizard::kSetupVersion + " 无人值守安装开始，命令行：" +
+  EXPECT_EQ(got[0], std::string("OrvanePelmora 安装程序 ") + SETUP_VERSION + " 无人值守安装开始，命令行：" +
                         arguments);
   EXPECT_TRUE(starts_with(got[1], "程序文件夹：" + program + "；数据库文件夹：" + database +
                                       "；快捷方式：desktop,programs,startmenu；所有用户：否；临时文件夹：" + temp))
@@ -272,7 +271,7 @@ TEST(SilentInstall, SameLogAsTheWizardForAFolderWithBlanksAndChineseAndAShortcut
   const std::vector<std::string> wizard_got = log_lines(wizard_log);
   ASSERT_GE(wizard_got.size(), 1u);
   ASSERT_GE(got.size(), 2u);
-  EXPECT_EQ(wizard_got[0], std::string("OrvanePelmora 安装程序 ") + wizard::kSetupVersion + " 安装向导开始，命令行：/LOG=\"" +
+  EXPECT_EQ(wizard_got[0], std::string("OrvanePelmora 安装程序 ") + SETUP_VERSION + " 安装向导开始，命令行：/LOG=\"" +
                                wizard_log + "\"");
   EXPECT_EQ(std::vector<std::string>(wizard_got.begin() + 1, wizard_got.end()),
             std::vector<std::string>(got.begin() + 2, got.end()));
