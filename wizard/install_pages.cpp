@@ -19,16 +19,17 @@ void add_list_line(int list, const std::string& text) {
   ui::list_set_top(list, ui::list_add(list, text));
 }
 
-// Page 5's list and bar. The worker calls these from its own thread; the
-// toolkit carries each one out on the interface thread.
+// Page 5's list and bar. The worker calls these from its own thread for every
+// unpacked entry; the writes are posted, so the worker goes on unpacking
+// while the interface thread shows them in batches, in order (toolkit.h).
+// The failure message and the finished notice come after all of them.
 class CopyPageView : public install::UnpackView {
  public:
-  void add_line(const std::string& text) override { add_list_line(ids::kCopyList, text); }
+  void add_line(const std::string& text) override { ui::post_list_line(ids::kCopyList, text); }
   void set_progress_range(int minimum, int maximum) override {
-    ui::set_progress_minimum(ids::kCopyProgress, minimum);
-    ui::set_progress_maximum(ids::kCopyProgress, maximum);
+    ui::post_progress_range(ids::kCopyProgress, minimum, maximum);
   }
-  void set_progress(int position) override { ui::set_progress_position(ids::kCopyProgress, position); }
+  void set_progress(int position) override { ui::post_progress_position(ids::kCopyProgress, position); }
 };
 
 // Page 6's list.
@@ -56,9 +57,10 @@ void InstallWorker() {
   CopyPageView view;
   const std::string failure = install::unpack_payloads({WorkFolder, AppFolder, DataFolder}, view);
   if (!failure.empty()) fail_installation(failure);
-  // WorkerThreadHandle is stored before this reads it: the worker's first list
-  // line waits for the interface thread, which is still inside
-  // StartInstallWorker until start_thread has stored the handle.
+  // Waits for the interface thread, which shows the last lines and thereby
+  // has left StartInstallWorker: WorkerThreadHandle is stored before this
+  // reads it (the worker's posted writes never wait).
+  ui::flush_posted_writes();
   platform::close_thread_handle(WorkerThreadHandle);
   ui::post_notice(kWorkerFinishedNotice);
 }

@@ -11,19 +11,23 @@
 //     SendMessageTimeout every 10 ms over the same span and keeps each
 //     answer's delay. Checks the list's last line. Prints
 //     "page5_ms <ms> lines <n> probes <n> max_ms <ms> p99_ms <ms> peak_kb <kb>"
-//     (peak_kb: the setup's peak working set at the end).
+//     (peak_kb: the setup's peak working set at the end). With BENCH_VERBOSE
+//     set, the longest answers and when they were sent go to stderr.
 //
-//   install_bench.exe start setup|bare FRESH_FOLDER
+//   install_bench.exe start setup|bare FRESH_FOLDER [PROBE_MS]
 //     Starts the setup, or the bare window program (bench/window), with TEMP
 //     in FRESH_FOLDER and times from CreateProcess until a visible top-level
 //     window of the process has its title. Then waits 300 ms and reads its
-//     peak working set. Prints "window_ms <ms> peak_kb <kb>".
+//     peak working set. Prints "window_ms <ms> peak_kb <kb>"; with PROBE_MS,
+//     then probes the idle window as page5 does for that long and adds
+//     " probes <n> max_ms <ms> p99_ms <ms>" (the probe's own floor).
 #include <windows.h>
 #include <psapi.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -64,6 +68,7 @@ class Prober {
         if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) ++failures_;
         const double answered = now_ms();
         delays_.push_back(answered - sent);
+        sent_at_.push_back(sent);
         const double next = sent + 10.0;
         if (answered < next) Sleep(static_cast<DWORD>(next - answered));
       }
@@ -74,6 +79,14 @@ class Prober {
     if (thread_.joinable()) thread_.join();
   }
   size_t count() const { return delays_.size(); }
+  // The longest answers with their send times after origin, to stderr.
+  void print_longest(double origin, size_t how_many) const {
+    std::vector<size_t> order(delays_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return delays_[a] > delays_[b]; });
+    for (size_t i = 0; i < order.size() && i < how_many; ++i)
+      std::fprintf(stderr, "  answer after %.1f ms, sent at %.1f ms\n", delays_[order[i]], sent_at_[order[i]] - origin);
+  }
   int failures() const { return failures_; }
   // The delay below which share of the answers lie (nearest rank).
   double percentile(double share) const {
@@ -88,6 +101,7 @@ class Prober {
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::vector<double> delays_;
+  std::vector<double> sent_at_;
   int failures_ = 0;
 };
 
@@ -151,6 +165,7 @@ int page5(const std::string& fresh, bool probe) {
     return 1;
   }
   if (prober.failures()) std::fprintf(stderr, "%d probes timed out\n", prober.failures());
+  if (GetEnvironmentVariableA("BENCH_VERBOSE", nullptr, 0)) prober.print_longest(start, 8);
   std::printf("page5_ms %.1f lines %u probes %u max_ms %.1f p99_ms %.1f peak_kb %u\n", elapsed,
               static_cast<unsigned>(lines.size()), static_cast<unsigned>(prober.count()), prober.percentile(1.0),
               prober.percentile(0.99), static_cast<unsigned>(peak));
@@ -177,7 +192,7 @@ BOOL CALLBACK find_window(HWND hwnd, LPARAM lp) {
   return FALSE;
 }
 
-int start(const std::string& which, const std::string& fresh) {
+int start(const std::string& which, const std::string& fresh, int idle_probe_ms) {
   const bool bare = which == "bare";
   const std::string program = bare ? BARE_WINDOW_PATH : automation::setup_exe_path();
   const std::string title = bare ? "bare window" : wizard::kWindowTitle;
@@ -202,7 +217,18 @@ int start(const std::string& which, const std::string& fresh) {
   }
   Sleep(300);
   const size_t peak = peak_kb(s.process());
-  std::printf("window_ms %.1f peak_kb %u\n", elapsed, static_cast<unsigned>(peak));
+  std::printf("window_ms %.1f peak_kb %u", elapsed, static_cast<unsigned>(peak));
+  if (idle_probe_ms > 0) {
+    // The probe's own floor: the same WM_NULLs to a window with nothing to do.
+    HWND window = FindWindowW(nullptr, args.title.c_str());
+    Prober prober;
+    prober.start(window);
+    Sleep(static_cast<DWORD>(idle_probe_ms));
+    prober.stop();
+    std::printf(" probes %u max_ms %.1f p99_ms %.1f", static_cast<unsigned>(prober.count()), prober.percentile(1.0),
+                prober.percentile(0.99));
+  }
+  std::printf("\n");
   TerminateProcess(s.process(), 0);
   WaitForSingleObject(s.process(), 10000);
   return 0;
@@ -213,9 +239,9 @@ int start(const std::string& which, const std::string& fresh) {
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "page5") == 0)
     return page5(argv[2], argc > 3 && std::strcmp(argv[3], "probe") == 0);
-  if (argc >= 4 && std::strcmp(argv[1], "start") == 0) return start(argv[2], argv[3]);
+  if (argc >= 4 && std::strcmp(argv[1], "start") == 0) return start(argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 0);
   std::fprintf(stderr,
                "usage: install_bench page5 FRESH_FOLDER [probe]\n"
-               "       install_bench start setup|bare FRESH_FOLDER\n");
+               "       install_bench start setup|bare FRESH_FOLDER [PROBE_MS]\n");
   return 2;
 }
