@@ -53,13 +53,18 @@ std::atomic<bool> g_installation_failed{false};
 }
 
 // The worker thread: unpack both archives, then tell the window.
+//
+// The worker closes its own thread handle, here and nowhere else. Nothing ever
+// waits for the thread (the interface thread must not: the worker's message
+// box and its flush of the list and bar wait for it), so the handle is kept
+// only to be closed; on a failure the process ends with it still open.
+// WorkerThreadHandle is stored before this reads it: the flush below waits for
+// the interface thread, which is still inside StartInstallWorker until
+// start_thread has stored the handle (the posted lines never wait).
 void InstallWorker() {
   CopyPageView view;
   const std::string failure = install::unpack_payloads({WorkFolder, AppFolder, DataFolder}, view);
   if (!failure.empty()) fail_installation(failure);
-  // Waits for the interface thread, which shows the last lines and thereby
-  // has left StartInstallWorker: WorkerThreadHandle is stored before this
-  // reads it (the worker's posted writes never wait).
   ui::flush_posted_writes();
   platform::close_thread_handle(WorkerThreadHandle);
   ui::post_notice(kWorkerFinishedNotice);
