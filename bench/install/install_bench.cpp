@@ -14,8 +14,9 @@
 //     (peak_kb: the setup's peak working set at the end). With BENCH_VERBOSE
 //     set, the longest answers and when they were sent go to stderr.
 //
-//   install_bench.exe start setup|bare FRESH_FOLDER [PROBE_MS]
-//     Starts the setup, or the bare window program (bench/window), with TEMP
+//   install_bench.exe start setup|bare|PROGRAM FRESH_FOLDER [PROBE_MS]
+//     Starts the setup, or the bare window program (bench/window), or another
+//     program whose window is titled "bare window" (a variant of it), with TEMP
 //     in FRESH_FOLDER and times from CreateProcess until a visible top-level
 //     window of the process has its title. Then waits 300 ms and reads its
 //     peak working set. Prints "window_ms <ms> peak_kb <kb>"; with PROBE_MS,
@@ -193,9 +194,9 @@ BOOL CALLBACK find_window(HWND hwnd, LPARAM lp) {
 }
 
 int start(const std::string& which, const std::string& fresh, int idle_probe_ms) {
-  const bool bare = which == "bare";
-  const std::string program = bare ? BARE_WINDOW_PATH : automation::setup_exe_path();
-  const std::string title = bare ? "bare window" : wizard::kWindowTitle;
+  const bool setup = which == "setup";
+  const std::string program = setup ? automation::setup_exe_path() : which == "bare" ? BARE_WINDOW_PATH : which;
+  const std::string title = setup ? wizard::kWindowTitle : "bare window";
   const std::string folder = fresh_folder(fresh);
   automation::SetupProcess s;
   const double begin = now_ms();
@@ -242,6 +243,6 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "start") == 0) return start(argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 0);
   std::fprintf(stderr,
                "usage: install_bench page5 FRESH_FOLDER [probe]\n"
-               "       install_bench start setup|bare FRESH_FOLDER [PROBE_MS]\n");
+               "       install_bench start setup|bare|PROGRAM FRESH_FOLDER [PROBE_MS]\n");
   return 2;
 }
