@@ -1,9 +1,10 @@
 # Shared helpers of the benchmark scripts (sourced).
 
-# stats N... : "median min max" of the numbers.
+# stats N... : "median min max" of the numbers (DIGITS decimals, default 1).
 stats() {
-  printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 }
-    END { m = NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2; printf "%.1f %.1f %.1f\n", m, a[1], a[NR] }'
+  printf '%s\n' "$@" | sort -g | awk -v d="${DIGITS:-1}" '{ a[NR] = $1 }
+    END { m = NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2
+          f = "%." d "f %." d "f %." d "f\n"; printf f, m, a[1], a[NR] }'
 }
 
 # shown N... : "median (min–max)" of the numbers, for reports.
@@ -36,4 +37,12 @@ free_display() {
     if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then echo "$n"; return 0; fi
   done
   return 1
+}
+
+# paired A_ARRAY_NAME B_ARRAY_NAME : the per-round ratios A[i] / B[i], one per
+# line (rounds run back to back, so a slow spell of the machine hits both).
+paired() {
+  local -n a=$1 b=$2
+  local i
+  for i in "${!a[@]}"; do awk -v x="${a[$i]}" -v y="${b[$i]}" 'BEGIN { printf "%.3f\n", x / y }'; done
 }

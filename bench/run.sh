@@ -48,14 +48,14 @@ above_kb=$(awk -v s="$(get page5_headless_peak_kb)" -v b="$(get window_bare_peak
 allowed_kb=$(( $(get exe_kb) + 8192 ))
 memory_ratio=$(ratio "$above_kb" "$allowed_kb")
 echo
-echo "== summary (medians of $rounds interleaved rounds)"
-printf '%-44s %6s  goal <= %-5s %s\n' \
-  "page 5 headless, setup / unzip" "$(get page5_headless_ratio)" 3 "$(verdict "$(get page5_headless_ratio)" 3)" \
-  "page 5 under Xvfb, setup / unzip" "$(get page5_xvfb_ratio)" 3 "$(verdict "$(get page5_xvfb_ratio)" 3)" \
-  "extraction, component / floor" "$(get extract_ratio_floor)" 1.15 "$(verdict "$(get extract_ratio_floor)" 1.15)" \
-  "window answer, worst max / 50 ms" "$(ratio "$worst_max" 50)" 1 "$(verdict "$worst_max" 50)" \
-  "first window, setup / bare" "$(get window_ratio)" 1.5 "$(verdict "$(get window_ratio)" 1.5)" \
-  "memory, peak above bare / (exe + 8 MB)" "$memory_ratio" 1 "$(verdict "$memory_ratio" 1)"
+echo "== summary ($rounds interleaved rounds; ratios: median of the per-round ratios, and of the medians)"
+printf '%-40s %6s %6s  goal <= %-5s %s\n' \
+  "page 5 headless, setup / unzip" "$(get page5_headless_paired)" "$(get page5_headless_ratio)" 3 "$(verdict "$(get page5_headless_paired)" 3)" \
+  "page 5 under Xvfb, setup / unzip" "$(get page5_xvfb_paired)" "$(get page5_xvfb_ratio)" 3 "$(verdict "$(get page5_xvfb_paired)" 3)" \
+  "extraction, component / floor" "$(get extract_paired_floor)" "$(get extract_ratio_floor)" 1.15 "$(verdict "$(get extract_paired_floor)" 1.15)" \
+  "window answer, worst max / 50 ms" "$(ratio "$worst_max" 50)" "" 1 "$(verdict "$worst_max" 50)" \
+  "first window, setup / bare" "$(get window_paired)" "$(get window_ratio)" 1.5 "$(verdict "$(get window_paired)" 1.5)" \
+  "memory, peak above bare / (exe + 8 MB)" "$memory_ratio" "" 1 "$(verdict "$memory_ratio" 1)"
 echo "(extraction component / unzip $(get extract_ratio_unzip); window answers: worst max ${worst_max} ms, worst 99th percentile ${worst_p99} ms;"
 echo " window-free page 5 / unzip: headless $(ratio "$(get page5_headless_free_ms)" "$(get page5_headless_unzip_ms)");"
 echo " memory: peak ${above_kb} KB above the bare program, allowed ${allowed_kb} KB = .exe $(get exe_kb) KB + 8192 KB)"

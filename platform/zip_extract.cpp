@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -12,7 +15,8 @@ namespace platform {
 namespace {
 
 // The extraction's file calls on Win32: the archive read through one handle
-// that remembers its position, one output file at a time.
+// that remembers its position and a read-ahead window, one output file at a
+// time.
 class Win32UnpackFiles : public zip::UnpackFiles {
  public:
   explicit Win32UnpackFiles(const std::string& archive) {
@@ -31,22 +35,33 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   // The archive's size in bytes; -1 when it could not be opened.
   int64_t size() const { return archive_ != INVALID_HANDLE_VALUE ? size_ : -1; }
 
+  // Served from a read-ahead window of kWindowSize bytes where it can be: an
+  // entry's header and small data, and the next entries', cost no call of
+  // their own. Reads of a whole window or more go straight to the file.
   bool read_archive(uint64_t offset, void* data, uint32_t count) override {
     if (size_ < 0 || offset > static_cast<uint64_t>(size_) || count > static_cast<uint64_t>(size_) - offset)
       return false;
-    if (offset != position_) {
-      LARGE_INTEGER pos;
-      pos.QuadPart = static_cast<LONGLONG>(offset);
-      if (!SetFilePointerEx(archive_, pos, nullptr, FILE_BEGIN)) return false;
-      position_ = offset;
+    if (count >= kWindowSize) return read_file(offset, data, count);
+    if (offset < window_start_ || offset + count > window_start_ + window_.size()) {
+      const uint64_t left = static_cast<uint64_t>(size_) - offset;
+      window_.resize(left < kWindowSize ? static_cast<size_t>(left) : kWindowSize);
+      if (!read_file(offset, window_.data(), static_cast<uint32_t>(window_.size()))) {
+        window_.clear();
+        return false;
+      }
+      window_start_ = offset;
     }
-    DWORD got = 0;
-    const bool ok = ReadFile(archive_, data, count, &got, nullptr) && got == count;
-    position_ = ok ? offset + count : kUnknownPosition;
-    return ok;
+    std::memcpy(data, window_.data() + (offset - window_start_), count);
+    return true;
   }
 
-  bool make_folders(const std::string& folder) override { return create_folder_path(folder); }
+  // A folder that can be made in one call (its parent exists), or that is
+  // there already, costs one or two; otherwise every missing level is made.
+  bool make_folders(const std::string& folder) override {
+    if (CreateDirectoryA(folder.c_str(), nullptr)) return true;
+    if (GetLastError() == ERROR_ALREADY_EXISTS && folder_exists(folder)) return true;
+    return create_folder_path(folder);
+  }
 
   Created create_new_file(const std::string& path) override {
     out_ = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -80,11 +95,30 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   void delete_file(const std::string& path) override { DeleteFileA(path.c_str()); }
 
  private:
+  static constexpr uint32_t kWindowSize = 256 * 1024;
+
+  // Reads exactly count bytes of the archive at offset, seeking only when the
+  // file's position is elsewhere.
+  bool read_file(uint64_t offset, void* data, uint32_t count) {
+    if (offset != position_) {
+      LARGE_INTEGER pos;
+      pos.QuadPart = static_cast<LONGLONG>(offset);
+      if (!SetFilePointerEx(archive_, pos, nullptr, FILE_BEGIN)) return false;
+      position_ = offset;
+    }
+    DWORD got = 0;
+    const bool ok = ReadFile(archive_, data, count, &got, nullptr) && got == count;
+    position_ = ok ? offset + count : kUnknownPosition;
+    return ok;
+  }
+
   static constexpr uint64_t kUnknownPosition = ~static_cast<uint64_t>(0);
   HANDLE archive_ = INVALID_HANDLE_VALUE;
   HANDLE out_ = INVALID_HANDLE_VALUE;
   int64_t size_ = -1;
   uint64_t position_ = 0;
+  std::vector<uint8_t> window_;  // archive bytes from window_start_ on
+  uint64_t window_start_ = 0;
 };
 
 }  // namespace

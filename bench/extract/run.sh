@@ -85,7 +85,10 @@ contents() { (cd "$1" && find . -type f -exec md5sum {} + | awk '{ print $1 }' |
 c=$(median "${component[@]}") f=$(median "${floor[@]}") u=$(median "${unzipped[@]}")
 echo "archives: ${size_kb} KB, ${entries} entries (unpacked by each side: ${got})"
 echo "component (Wine) $(shown "${component[@]}") ms   floor (Wine) $(shown "${floor[@]}") ms   unzip (native) $(shown "${unzipped[@]}") ms   medians (min–max) of ${rounds}, interleaved"
-echo "ratio component / floor: $(ratio "$c" "$f")   component / unzip: $(ratio "$c" "$u")   floor / unzip: $(ratio "$f" "$u")"
+echo "ratio of the medians component / floor: $(ratio "$c" "$f")   component / unzip: $(ratio "$c" "$u")   floor / unzip: $(ratio "$f" "$u")"
+mapfile -t cf < <(paired component floor)
+mapfile -t cu < <(paired component unzipped)
+echo "per-round ratios, median (min–max): component / floor $(DIGITS=2 shown "${cf[@]}")   component / unzip $(DIGITS=2 shown "${cu[@]}")"
 if [ -n "${BENCH_RESULTS:-}" ]; then
   {
     echo "extract_component_ms $c"
@@ -93,5 +96,7 @@ if [ -n "${BENCH_RESULTS:-}" ]; then
     echo "extract_unzip_ms $u"
     echo "extract_ratio_floor $(ratio "$c" "$f")"
     echo "extract_ratio_unzip $(ratio "$c" "$u")"
+    echo "extract_paired_floor $(DIGITS=2 median "${cf[@]}")"
+    echo "extract_paired_unzip $(DIGITS=2 median "${cu[@]}")"
   } >>"$BENCH_RESULTS"
 fi

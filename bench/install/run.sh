@@ -82,7 +82,10 @@ done
 
 s=$(median "${setup[@]}") u=$(median "${unzipped[@]}") f=$(median "${free[@]}")
 echo "page 5 ($mode): setup $(shown "${setup[@]}") ms   unzip of both archives $(shown "${unzipped[@]}") ms   window-free $(shown "${free[@]}") ms   (${lines} list lines; medians (min–max) of ${rounds}, interleaved)"
-echo "ratio setup / unzip: $(ratio "$s" "$u")   window-free / unzip: $(ratio "$f" "$u")   the window's share: $(awk -v s="$s" -v f="$f" 'BEGIN { printf "%.0f", s - f }') ms"
+echo "ratio of the medians setup / unzip: $(ratio "$s" "$u")   window-free / unzip: $(ratio "$f" "$u")   the window's share: $(awk -v s="$s" -v f="$f" 'BEGIN { printf "%.0f", s - f }') ms"
+mapfile -t su < <(paired setup unzipped)
+mapfile -t fu < <(paired free unzipped)
+echo "per-round ratios, median (min–max): setup / unzip $(DIGITS=2 shown "${su[@]}")   window-free / unzip $(DIGITS=2 shown "${fu[@]}")"
 if [ -n "$probe" ]; then
   echo "window answers (WM_NULL every 10 ms, ${probes} in the last round): max $(shown "${max[@]}") ms   99th percentile $(shown "${p99[@]}") ms"
 fi
@@ -92,6 +95,7 @@ if [ -n "${BENCH_RESULTS:-}" ]; then
     echo "page5_${mode}_unzip_ms $u"
     echo "page5_${mode}_free_ms $f"
     echo "page5_${mode}_ratio $(ratio "$s" "$u")"
+    echo "page5_${mode}_paired $(DIGITS=2 median "${su[@]}")"
     echo "page5_${mode}_max_ms $(stats "${max[@]}" | awk '{ print $3 }')"
     echo "page5_${mode}_p99_ms $(median "${p99[@]}")"
     echo "page5_${mode}_peak_kb $(median "${peak[@]}")"

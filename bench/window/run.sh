@@ -47,13 +47,15 @@ s=$(median "${setup[@]}") b=$(median "${bare[@]}")
 sp=$(median "${setup_peak[@]}") bp=$(median "${bare_peak[@]}")
 exe_kb=$(( $(stat -c %s "$setup_exe") / 1024 ))
 echo "first window: setup $(shown "${setup[@]}") ms   bare window $(shown "${bare[@]}") ms   medians (min–max) of ${rounds}, interleaved"
-echo "ratio setup / bare: $(ratio "$s" "$b")"
+mapfile -t sb < <(paired setup bare)
+echo "ratio of the medians setup / bare: $(ratio "$s" "$b")   per-round ratios, median (min–max): $(DIGITS=2 shown "${sb[@]}")"
 echo "peak working set at the first window: setup $(shown "${setup_peak[@]}") KB   bare $(shown "${bare_peak[@]}") KB   the setup's .exe ${exe_kb} KB"
 if [ -n "${BENCH_RESULTS:-}" ]; then
   {
     echo "window_setup_ms $s"
     echo "window_bare_ms $b"
     echo "window_ratio $(ratio "$s" "$b")"
+    echo "window_paired $(DIGITS=2 median "${sb[@]}")"
     echo "window_setup_peak_kb $sp"
     echo "window_bare_peak_kb $bp"
     echo "exe_kb $exe_kb"
