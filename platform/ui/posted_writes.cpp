@@ -6,9 +6,10 @@
 // its scroll bar on its own; under Wine that is about 5 ms a line. Here the
 // writes go into one queue (in the order they were made) and the interface
 // thread applies what has gathered at most kBatchesPerSecond times a second:
-// each list and bar touched has its redraw off for the batch, gets its lines
-// or positions, a list has its newest line made the top visible one, and each
-// is redrawn (a list's scroll range included) once. A batch that runs longer than kBatchBudgetMs stops there
+// each list touched has its redraw off for the batch, gets its lines, has its
+// newest line made the top visible one and is redrawn (scroll range included)
+// once; each bar's state takes every position in turn and its window the
+// last one. A batch that runs longer than kBatchBudgetMs stops there
 // and goes on from the next message, so the window keeps answering.
 //
 // Order with everything else the requester does: an operation it sends, a
@@ -46,17 +47,18 @@ bool g_due = false;                 // kApplyPosted posted or the timer set
 DWORD g_last_batch = 0;             // GetTickCount() at the last batch's start
 bool g_applying = false;            // interface thread: inside apply()
 
-// A list box or progress bar whose redraw is off while a batch writes it.
+// A list box whose redraw is off while a batch fills it, or a progress bar
+// whose position the batch moved.
 struct Held {
   Control* control;
   int last_index;  // ListBox: the newest line added in this batch, -1 none
 };
 
-// c's entry in held, its redraw turned off when it is new there.
+// c's entry in held; a list's redraw is turned off when it is new there.
 Held& hold(Control* c, std::deque<Held>* held) {
   for (Held& h : *held)
     if (h.control == c) return h;
-  SendMessageA(c->hwnd, WM_SETREDRAW, FALSE, 0);
+  if (c->spec.kind == Kind::ListBox) SendMessageA(c->hwnd, WM_SETREDRAW, FALSE, 0);
   held->push_back({c, -1});
   return held->back();
 }
@@ -71,14 +73,15 @@ void apply_one(const PostedWrite& w, std::deque<Held>* held) {
     if (r >= 0) h.last_index = static_cast<int>(r);
     return;
   }
-  // Each position is set in turn, but the bar is drawn once per batch: under
-  // Wine every drawn position costs over a millisecond.
+  // Each position goes through the bar's state in turn; the bar's window gets
+  // the last once per batch (under Wine every position sent to it costs
+  // from a fifth of a millisecond with its redraw off to over one with it on).
   if (c->spec.kind != Kind::ProcessBar) return;
   hold(c, held);
   const Bound which = w.what == PostedWrite::What::ProgressMinimum   ? Bound::Minimum
                       : w.what == PostedWrite::What::ProgressMaximum ? Bound::Maximum
                                                                      : Bound::Position;
-  set_progress_now(*c, which, w.value);
+  update_progress(*c, which, w.value);
 }
 
 // Applies queued writes in order until the queue is empty or, with a budget,
@@ -106,6 +109,10 @@ bool apply(DWORD budget_ms) {
     apply_one(w, &held);
   }
   for (const Held& h : held) {
+    if (h.control->spec.kind == Kind::ProcessBar) {
+      show_progress(*h.control);
+      continue;
+    }
     if (h.last_index >= 0) SendMessageA(h.control->hwnd, LB_SETTOPINDEX, h.last_index, 0);
     SendMessageA(h.control->hwnd, WM_SETREDRAW, TRUE, 0);
     RedrawWindow(h.control->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);

@@ -85,15 +85,18 @@ int get_current_page(int id) {
   return page;
 }
 
-void set_progress_now(Control& c, Bound which, int value) {
+void update_progress(Control& c, Bound which, int value) {
   int v = std::clamp(value, 0, kProgressLimit);
   if (which == Bound::Minimum) c.progress_min = v;
   else if (which == Bound::Maximum) c.progress_max = v;
   else c.progress_pos = v;
-  int low = std::min(c.progress_min, c.progress_max);
-  int high = std::max(c.progress_min, c.progress_max);
-  c.progress_pos = std::clamp(c.progress_pos, low, high);
-  SendMessageA(c.hwnd, PBM_SETRANGE32, low, high);
+  c.progress_pos = std::clamp(c.progress_pos, std::min(c.progress_min, c.progress_max),
+                              std::max(c.progress_min, c.progress_max));
+}
+
+void show_progress(Control& c) {
+  SendMessageA(c.hwnd, PBM_SETRANGE32, std::min(c.progress_min, c.progress_max),
+               std::max(c.progress_min, c.progress_max));
   SendMessageA(c.hwnd, PBM_SETPOS, c.progress_pos, 0);
 }
 
@@ -101,7 +104,9 @@ namespace {
 void set_progress(int id, Bound which, int value) {
   run_on_interface([&] {
     Control* c = find(id);
-    if (c && c->spec.kind == Kind::ProcessBar) set_progress_now(*c, which, value);
+    if (!c || c->spec.kind != Kind::ProcessBar) return;
+    update_progress(*c, which, value);
+    show_progress(*c);
   });
 }
 }  // namespace

@@ -92,9 +92,12 @@ void on_posted_writes_due(HWND dispatch, UINT msg, WPARAM wp);
 // ---- toolkit.cpp ----
 
 enum class Bound { Minimum, Maximum, Position };
-// ProcessBar c, interface thread: sets one bound or the position as
-// set_progress_minimum / _maximum / _position do.
-void set_progress_now(Control& c, Bound which, int value);
+// ProcessBar c, interface thread: sets one bound or the position in c's state
+// as set_progress_minimum / _maximum / _position do (clamped, the range
+// ordered), without showing it.
+void update_progress(Control& c, Bound which, int value);
+// ProcessBar c: gives its window c's range and position.
+void show_progress(Control& c);
 
 // ---- window_build.cpp ----
 
