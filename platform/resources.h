@@ -26,4 +26,10 @@ ResourceBytes find_rcdata(unsigned id);
 // full.
 bool write_rcdata_to_file(unsigned id, const std::string& path);
 
+// The length and CRC-32 (zlib's crc32) of the RCDATA resource with numeric
+// id, read as write_rcdata_to_file reads it: from the program's file through
+// a 64 KB buffer, from the image only when the file cannot be read. False
+// when there is no such resource.
+bool rcdata_crc32(unsigned id, uint32_t* length, uint32_t* crc);
+
 }  // namespace platform
