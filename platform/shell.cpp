@@ -32,6 +32,9 @@ std::string get_special_folder(int kind) {
     case kFolderDesktop: csidl = CSIDL_DESKTOPDIRECTORY; break;
     case kFolderStartMenu: csidl = CSIDL_STARTMENU; break;
     case kFolderPrograms: csidl = CSIDL_PROGRAMS; break;
+    case kFolderCommonDesktop: csidl = CSIDL_COMMON_DESKTOPDIRECTORY; break;
+    case kFolderCommonStartMenu: csidl = CSIDL_COMMON_STARTMENU; break;
+    case kFolderCommonPrograms: csidl = CSIDL_COMMON_PROGRAMS; break;
     default: return std::string();
   }
   if (!SHGetSpecialFolderPathA(nullptr, buf, csidl, FALSE)) return std::string();

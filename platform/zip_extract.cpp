@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -12,7 +15,8 @@ namespace platform {
 namespace {
 
 // The extraction's file calls on Win32: the archive read through one handle
-// that remembers its position, one output file at a time.
+// that remembers its position and a read-ahead window, one output file at a
+// time.
 class Win32UnpackFiles : public zip::UnpackFiles {
  public:
   explicit Win32UnpackFiles(const std::string& archive) {
@@ -31,9 +35,85 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   // The archive's size in bytes; -1 when it could not be opened.
   int64_t size() const { return archive_ != INVALID_HANDLE_VALUE ? size_ : -1; }
 
+  // The OS error of the latest file call that failed; 0 when none did, so a
+  // stop with 0 was the archive's data.
+  uint32_t os_error() const { return os_error_; }
+
+  // Served from a read-ahead window of kWindowSize bytes where it can be: an
+  // entry's header and small data, and the next entries', cost no call of
+  // their own. Reads of a whole window or more go straight to the file.
   bool read_archive(uint64_t offset, void* data, uint32_t count) override {
     if (size_ < 0 || offset > static_cast<uint64_t>(size_) || count > static_cast<uint64_t>(size_) - offset)
       return false;
+    if (count >= kWindowSize) return noted(read_file(offset, data, count));
+    if (offset < window_start_ || offset + count > window_start_ + window_.size()) {
+      const uint64_t left = static_cast<uint64_t>(size_) - offset;
+      window_.resize(left < kWindowSize ? static_cast<size_t>(left) : kWindowSize);
+      if (!read_file(offset, window_.data(), static_cast<uint32_t>(window_.size()))) {
+        noted(false);
+        window_.clear();
+        return false;
+      }
+      window_start_ = offset;
+    }
+    std::memcpy(data, window_.data() + (offset - window_start_), count);
+    return true;
+  }
+
+  // A folder that can be made in one call (its parent exists), or that is
+  // there already, costs one or two; otherwise every missing level is made.
+  bool make_folders(const std::string& folder) override {
+    if (CreateDirectoryA(folder.c_str(), nullptr)) return true;
+    if (GetLastError() == ERROR_ALREADY_EXISTS && folder_exists(folder)) return true;
+    return noted(create_folder_path(folder));
+  }
+
+  Created create_new_file(const std::string& path) override {
+    out_ = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out_ != INVALID_HANDLE_VALUE) return Created::kCreated;
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return Created::kExists;
+    os_error_ = error;
+    return Created::kFailed;
+  }
+
+  bool write_file(const void* data, uint32_t count) override {
+    DWORD wrote = 0;
+    return noted(WriteFile(out_, data, count, &wrote, nullptr) && wrote == count);
+  }
+
+  bool close_file(bool set_times, uint16_t dos_date, uint16_t dos_time) override {
+    FILETIME local, utc;
+    if (set_times && DosDateTimeToFileTime(dos_date, dos_time, &local) && LocalFileTimeToFileTime(&local, &utc))
+      SetFileTime(out_, &utc, &utc, &utc);
+    const bool closed = noted(CloseHandle(out_) != FALSE);
+    out_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+
+  bool replace_file(const std::string& from, const std::string& to) override {
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    // A read-only file is not replaced; clear its attributes and try again
+    // (only then, so the common case costs one call).
+    if (GetLastError() != ERROR_ACCESS_DENIED || !SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL))
+      return noted(false);
+    return noted(MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE);
+  }
+
+  void delete_file(const std::string& path) override { DeleteFileA(path.c_str()); }
+
+ private:
+  static constexpr uint32_t kWindowSize = 256 * 1024;
+
+  // Passes ok through; on false keeps the calling thread's OS error.
+  bool noted(bool ok) {
+    if (!ok) os_error_ = GetLastError();
+    return ok;
+  }
+
+  // Reads exactly count bytes of the archive at offset, seeking only when the
+  // file's position is elsewhere.
+  bool read_file(uint64_t offset, void* data, uint32_t count) {
     if (offset != position_) {
       LARGE_INTEGER pos;
       pos.QuadPart = static_cast<LONGLONG>(offset);
@@ -46,45 +126,14 @@ class Win32UnpackFiles : public zip::UnpackFiles {
     return ok;
   }
 
-  bool make_folders(const std::string& folder) override { return create_folder_path(folder); }
-
-  Created create_new_file(const std::string& path) override {
-    out_ = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out_ != INVALID_HANDLE_VALUE) return Created::kCreated;
-    const DWORD error = GetLastError();
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Created::kExists : Created::kFailed;
-  }
-
-  bool write_file(const void* data, uint32_t count) override {
-    DWORD wrote = 0;
-    return WriteFile(out_, data, count, &wrote, nullptr) && wrote == count;
-  }
-
-  bool close_file(bool set_times, uint16_t dos_date, uint16_t dos_time) override {
-    FILETIME local, utc;
-    if (set_times && DosDateTimeToFileTime(dos_date, dos_time, &local) && LocalFileTimeToFileTime(&local, &utc))
-      SetFileTime(out_, &utc, &utc, &utc);
-    const bool closed = CloseHandle(out_) != FALSE;
-    out_ = INVALID_HANDLE_VALUE;
-    return closed;
-  }
-
-  bool replace_file(const std::string& from, const std::string& to) override {
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    // A read-only file is not replaced; clear its attributes and try again
-    // (only then, so the common case costs one call).
-    if (GetLastError() != ERROR_ACCESS_DENIED || !SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL)) return false;
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
-  }
-
-  void delete_file(const std::string& path) override { DeleteFileA(path.c_str()); }
-
- private:
   static constexpr uint64_t kUnknownPosition = ~static_cast<uint64_t>(0);
   HANDLE archive_ = INVALID_HANDLE_VALUE;
   HANDLE out_ = INVALID_HANDLE_VALUE;
   int64_t size_ = -1;
   uint64_t position_ = 0;
+  std::vector<uint8_t> window_;  // archive bytes from window_start_ on
+  uint64_t window_start_ = 0;
+  uint32_t os_error_ = 0;
 };
 
 }  // namespace
@@ -94,15 +143,21 @@ int ZipComponent::extract(const std::string& archive, const std::string& destina
   if (GetFileAttributesA(archive.c_str()) == INVALID_FILE_ATTRIBUTES) return -1;
 
   current_name_.clear();
+  failure_os_error_ = 0;
   const LeadBytes& rule = system_lead_bytes();
   std::string dest = destination;
   if (last_backslash_position(dest, rule) != dest.size() - 1) dest.push_back('\\');
 
+  if (!create_folder_path(dest)) {
+    failure_os_error_ = GetLastError();
+    fire(0);
+    return 0;
+  }
   Win32UnpackFiles files(archive);
   zip::EndOfCentralDirectory end;
   std::vector<zip::CentralEntry> entries;
-  if (!create_folder_path(dest) || files.size() < 0 ||
-      !zip::read_directory(files, static_cast<uint64_t>(files.size()), &end, &entries)) {
+  if (files.size() < 0 || !zip::read_directory(files, static_cast<uint64_t>(files.size()), &end, &entries)) {
+    failure_os_error_ = files.size() < 0 ? GetLastError() : files.os_error();
     fire(0);
     return 0;
   }
@@ -111,6 +166,7 @@ int ZipComponent::extract(const std::string& archive, const std::string& destina
                                         current_name_ = target;
                                         fire(static_cast<int>(100 * static_cast<int64_t>(i) / static_cast<int64_t>(n)));
                                       });
+  if (!ok) failure_os_error_ = files.os_error();
   fire(100);
   return ok ? 1 : 0;
 }

@@ -8,15 +8,32 @@ namespace platform::zip {
 
 namespace {
 
-constexpr uint32_t kPieceSize = 16 * 1024;
+// Bytes read and written per call: as large as the least a Win32 unpacker
+// uses, so the extraction makes no more system calls than it must.
+constexpr uint32_t kPieceSize = 64 * 1024;
 // Temporary names tried in a folder before the entry gives up: each one that
 // exists (a leftover, another entry's name) costs one more try.
 constexpr int kTemporaryNameTries = 100;
 
+// What every entry of one extraction reuses: the two buffers and the raw
+// inflate state (reset per entry rather than made anew).
+struct Scratch {
+  Scratch() : in_buf(kPieceSize), out_buf(kPieceSize) { inflating = inflateInit2(&zs, -MAX_WBITS) == Z_OK; }
+  ~Scratch() {
+    if (inflating) inflateEnd(&zs);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::vector<uint8_t> in_buf, out_buf;
+  z_stream zs = {};
+  bool inflating = false;
+};
+
 // Writes the data of a checked file entry that starts at data_offset to the
 // open output file; false on any read, inflate, write, size or CRC-32 fault.
-bool copy_data(UnpackFiles& files, const CentralEntry& entry, uint64_t data_offset) {
-  std::vector<uint8_t> in_buf(kPieceSize), out_buf(kPieceSize);
+bool copy_data(UnpackFiles& files, const CentralEntry& entry, uint64_t data_offset, Scratch& scratch) {
+  std::vector<uint8_t>& in_buf = scratch.in_buf;
+  std::vector<uint8_t>& out_buf = scratch.out_buf;
   uint32_t remaining = entry.compressed_size;
   uint64_t produced_total = 0;
   uLong crc = crc32(0L, Z_NULL, 0);
@@ -44,8 +61,8 @@ bool copy_data(UnpackFiles& files, const CentralEntry& entry, uint64_t data_offs
       ok = read_piece(piece) && write_piece(in_buf.data(), piece);
     }
   } else {
-    z_stream zs = {};
-    ok = inflateInit2(&zs, -MAX_WBITS) == Z_OK;
+    z_stream& zs = scratch.zs;
+    ok = scratch.inflating && inflateReset(&zs) == Z_OK;
     int ret = Z_OK;
     while (ok && ret != Z_STREAM_END) {
       if (zs.avail_in == 0 && remaining > 0) {
@@ -72,14 +89,16 @@ bool copy_data(UnpackFiles& files, const CentralEntry& entry, uint64_t data_offs
       // No input left and the stream unfinished: the data is truncated.
       if (ret != Z_STREAM_END && produced == 0 && zs.avail_in == 0 && remaining == 0) ok = false;
     }
-    inflateEnd(&zs);
   }
   return ok && produced_total == entry.uncompressed_size && crc == entry.crc32;
 }
 
-// Unpacks one file entry to target through a temporary file in target's
-// folder; false on any fault, target then as it was.
-bool unpack_file(UnpackFiles& files, const CentralEntry& entry, uint64_t limit, const std::string& target) {
+// Unpacks one file entry to target; false on any fault, target then as it
+// was. A target that does not exist yet is written in place (and deleted
+// again on a fault); one that exists is replaced through a temporary file in
+// its folder, moved over it only when the data are complete and right.
+bool unpack_file(UnpackFiles& files, const CentralEntry& entry, uint64_t limit, const std::string& target,
+                 Scratch& scratch) {
   if (entry.is_encrypted()) return false;
   if (entry.method != kMethodStored && entry.method != kMethodDeflated) return false;
   if (entry.method == kMethodStored && entry.compressed_size != entry.uncompressed_size) return false;
@@ -92,17 +111,27 @@ bool unpack_file(UnpackFiles& files, const CentralEntry& entry, uint64_t limit, 
   // The real header may be longer than the least plan_entry_limits assumed.
   if (data_offset + entry.compressed_size > limit) return false;
 
+  // Nothing there to keep: the new file is the target itself, which saves
+  // the rename (the commonest case, a fresh installation).
+  UnpackFiles::Created created = files.create_new_file(target);
+  if (created == UnpackFiles::Created::kFailed) return false;
+  if (created == UnpackFiles::Created::kCreated) {
+    bool ok = copy_data(files, entry, data_offset, scratch);
+    if (!files.close_file(ok, entry.dos_date, entry.dos_time)) ok = false;
+    if (!ok) files.delete_file(target);
+    return ok;
+  }
+
   // The target's name with ".~0", ".~1"... appended: in the same folder (so
   // the move is a rename), never the target itself.
   std::string temporary;
-  UnpackFiles::Created created = UnpackFiles::Created::kExists;
   for (int n = 0; n < kTemporaryNameTries && created == UnpackFiles::Created::kExists; ++n) {
     temporary = target + ".~" + std::to_string(n);
     created = files.create_new_file(temporary);
   }
   if (created != UnpackFiles::Created::kCreated) return false;
 
-  bool ok = copy_data(files, entry, data_offset);
+  bool ok = copy_data(files, entry, data_offset, scratch);
   if (!files.close_file(ok, entry.dos_date, entry.dos_time)) ok = false;
   // Only complete, right data replace what was there.
   if (ok) ok = files.replace_file(temporary, target);
@@ -144,6 +173,7 @@ bool unpack_entries(UnpackFiles& files, const EndOfCentralDirectory& end, uint64
   std::vector<uint64_t> limits;
   if (!plan_entry_limits(entries, end.directory_offset, end.directory_size, archive_size, &limits)) return false;
 
+  Scratch scratch;
   const size_t n = entries.size();
   for (size_t i = 0; i < n; ++i) {
     const CentralEntry& entry = entries[i];
@@ -153,7 +183,7 @@ bool unpack_entries(UnpackFiles& files, const EndOfCentralDirectory& end, uint64
       if (last_backslash_position(target, rule) != target.size() - 1) target.push_back('\\');
       ok = files.make_folders(target);
     } else {
-      ok = unpack_file(files, entry, limits[i], target);
+      ok = unpack_file(files, entry, limits[i], target, scratch);
     }
     if (!ok) return false;
     if (entry_done) entry_done(target, i, n);

@@ -58,11 +58,13 @@ using EntryDone = std::function<void(const std::string& target, size_t index, si
 // the code page of the file calls. Before anything is written every name must
 // pass is_safe_entry_name (and a file's name must not end in a separator)
 // and the entries' spans plan_entry_limits; then each
-// entry: a folder is made with its missing levels, a file is written under a
-// new temporary name in its folder and moved over its target only when its
-// data are complete and right (size, CRC-32, data inside the entry's span),
-// so a failed entry leaves a file it would have replaced as it was. The walk
-// stops at the first failure. True when every entry was unpacked.
+// entry: a folder is made with its missing levels; a file whose target does
+// not exist yet is written there and deleted again when its data are not
+// complete and right (size, CRC-32, data inside the entry's span); one whose
+// target exists is written under a new temporary name in its folder and
+// moved over the target only when its data are complete and right. So a
+// failed entry leaves its target as it was. The walk stops at the first
+// failure. True when every entry was unpacked.
 bool unpack_entries(UnpackFiles& files, const EndOfCentralDirectory& end, uint64_t archive_size,
                     const std::vector<CentralEntry>& entries, const std::string& destination,
                     const LeadBytes& rule, const EntryDone& entry_done);

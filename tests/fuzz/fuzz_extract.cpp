@@ -7,7 +7,8 @@
 // "." or ".." level, a trailing dot or blank, ':' or another refused
 // character), reading for one file archive bytes another file's data came
 // from (entries sharing data could write without end), writing more than
-// the archive can hold, or leaving a temporary file behind.
+// the archive can hold, leaving a file behind whose data were not complete,
+// or leaving a temporary file (a name ending ".~" and digits) behind.
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -126,7 +127,8 @@ class MemoryFiles : public zip::UnpackFiles {
     files_[k].clear();
     open_key_ = k;
     open_ = true;
-    temporaries_.insert(k);
+    created_.insert(k);
+    incomplete_.insert(k);
     return Created::kCreated;
   }
   bool write_file(const void* data, uint32_t count) override {
@@ -138,9 +140,11 @@ class MemoryFiles : public zip::UnpackFiles {
     files_[open_key_].append(static_cast<const char*>(data), count);
     return true;
   }
-  bool close_file(bool, uint16_t, uint16_t) override {
+  // set_times is the extraction's word that the data are complete and right.
+  bool close_file(bool set_times, uint16_t, uint16_t) override {
     if (!open_) fault("a close without an open file", "");
     open_ = false;
+    if (set_times) incomplete_.erase(open_key_);
     for (const auto& range : reading_) taken_[range.first] = std::max(taken_[range.first], range.second);
     reading_.clear();
     return true;
@@ -149,8 +153,9 @@ class MemoryFiles : public zip::UnpackFiles {
     const std::string f = key(levels_below_destination(from, rule_, false));
     std::vector<std::string> target = levels_below_destination(to, rule_, false);
     const std::string t = key(target);
-    if (!temporaries_.count(f)) fault("a move of a file that is no temporary", from);
+    if (!created_.count(f)) fault("a move of a file this extraction did not create", from);
     if (open_) fault("a move of an open file", from);
+    if (incomplete_.count(f)) fault("a move of a file whose data are not complete", from);
     if (folders_.count(t)) return false;
     target.pop_back();
     std::vector<std::string> source = levels_below_destination(from, rule_, false);
@@ -158,19 +163,28 @@ class MemoryFiles : public zip::UnpackFiles {
     if (key(source) != key(target)) fault("a move between folders", to);
     files_[t] = files_[f];
     files_.erase(f);
-    temporaries_.erase(f);
+    created_.erase(f);
+    created_.insert(t);
     return true;
   }
   void delete_file(const std::string& path) override {
     const std::string k = key(levels_below_destination(path, rule_, false));
-    if (!temporaries_.count(k)) fault("a delete of a file that is no temporary", path);
+    if (!created_.count(k)) fault("a delete of a file this extraction did not create", path);
     files_.erase(k);
-    temporaries_.erase(k);
+    created_.erase(k);
+    incomplete_.erase(k);
   }
 
   void check_finished() const {
     if (open_) fault("a file left open", open_key_);
-    if (!temporaries_.empty()) fault("a temporary file left behind", *temporaries_.begin());
+    if (!incomplete_.empty()) fault("a file with incomplete data left behind", *incomplete_.begin());
+    for (const std::string& k : created_) {
+      // Keys end with '\'; a temporary name is the target's + ".~" + digits.
+      const size_t mark = k.rfind(".~");
+      if (mark != std::string::npos && mark + 2 < k.size() - 1 &&
+          k.find_first_not_of("0123456789", mark + 2) == k.size() - 1)
+        fault("a temporary file left behind", k);
+    }
   }
 
  private:
@@ -179,7 +193,8 @@ class MemoryFiles : public zip::UnpackFiles {
   platform::LeadBytes rule_;
   std::map<std::string, std::string> files_;
   std::set<std::string> folders_;
-  std::set<std::string> temporaries_;
+  std::set<std::string> created_;     // files this extraction made, under their present names
+  std::set<std::string> incomplete_;  // of those, the ones not closed as complete
   std::map<uint64_t, uint64_t> taken_;                    // archive ranges earlier files read
   std::vector<std::pair<uint64_t, uint64_t>> reading_;  // ranges the open file has read
   std::string open_key_;
