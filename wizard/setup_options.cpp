@@ -35,8 +35,6 @@ const std::vector<platform::OptionSpec> kOptions = {
     {"ALLUSERS", false}, {"LOG", true},  {"?", false},   {"HELP", false},
 };
 
-bool lead_byte(char c) { return platform::gbk_lead_byte(static_cast<unsigned char>(c)); }
-
 // No double quote, wildcard, pipe, angle bracket or control character, and a
 // colon only as a drive's. These bytes are below 0x40, so never a GBK trail.
 bool path_characters_allowed(const std::string& path) {
@@ -79,7 +77,7 @@ char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c -
 bool read_shortcut_list(const std::string& list, install::ShortcutChoices* choices) {
   std::string lower;
   for (size_t i = 0; i < list.size(); ++i) {
-    if (lead_byte(list[i])) return false;  // the names are ASCII
+    if (static_cast<unsigned char>(list[i]) >= 0x80) return false;  // the names are ASCII
     lower.push_back(ascii_lower(list[i]));
   }
   *choices = install::ShortcutChoices{};
