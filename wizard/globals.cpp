@@ -10,6 +10,7 @@ namespace wizard {
 
 std::string WorkFolderKey;
 std::string WorkFolder;
+bool WorkFolderCreated = false;
 int32_t CurrentPage = 0;
 std::string AppFolder;
 std::string DataFolder;

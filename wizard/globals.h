@@ -7,7 +7,8 @@
 namespace wizard {
 
 extern std::string WorkFolderKey;   // fixed key text; only draws the work folder's name
-extern std::string WorkFolder;      // temp folder + six hex digits + "\"; created by the worker
+extern std::string WorkFolder;      // temp folder + six hex digits + "\"; made on entering page 5
+extern bool WorkFolderCreated;      // this run created WorkFolder: only then may it be deleted
 extern int32_t CurrentPage;         // wizard page 0..7
 extern std::string AppFolder;       // program folder, fixed on entering page 4
 extern std::string DataFolder;      // database folder, fixed on entering page 4

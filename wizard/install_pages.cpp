@@ -9,6 +9,7 @@
 #include "platform/ui/toolkit.h"
 #include "wizard/control_ids.h"
 #include "wizard/globals.h"
+#include "wizard/work_folder.h"
 
 namespace wizard {
 
@@ -72,6 +73,14 @@ void refuse_to_close() {
 }  // namespace
 
 void StartInstallWorker() {
+  // The work folder is made here, before the worker writes into it: a folder
+  // of the drawn name that appeared since start-up belongs to someone else,
+  // so another name is drawn, and only a folder this run made is ever
+  // deleted. Without one the first step could not copy: stop with its message.
+  const std::string work = create_work_folder(WorkFolder);
+  if (work.empty()) fail_installation(install::kProgramCopyFailed);
+  WorkFolder = work;
+  WorkFolderCreated = true;
   // Without its thread nothing would ever make Next available again: stop as
   // the first step would have, with its message.
   if (!platform::start_thread(InstallWorker, &WorkerThreadHandle)) fail_installation(install::kProgramCopyFailed);
@@ -98,7 +107,7 @@ void ExitPressed() {
     refuse_to_close();
     return;
   }
-  if (CurrentPage >= 7) install::install_driver_and_clean_up(WorkFolder);
+  if (CurrentPage >= 7 && WorkFolderCreated) install::install_driver_and_clean_up(WorkFolder);
   ui::destroy_window();
   ui::end_program(RunExitCode());
 }

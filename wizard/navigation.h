@@ -5,7 +5,8 @@
 
 namespace wizard {
 
-// flag2 == 0 forces flag1 to 0; flag1 != 0 steps forward, else back; the page
+// Leaving page 2 or 3 first gives its folder box a final backslash
+// (LeaveFolderPage). flag2 == 0 forces flag1 to 0; flag1 != 0 steps forward, else back; the page
 // is floored at 0 (there is no upper bound: Next is disabled on page 7). Then
 // the page is entered as ShowPage does.
 void GoToPage(int32_t flag1, int32_t flag2);

@@ -14,7 +14,6 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/shell.h"
-#include "platform/zip_extract.h"
 #include "wizard_driver.h"
 
 namespace {
@@ -22,17 +21,14 @@ namespace {
 using namespace machine_checks;
 using nav_test::wait_until;
 using nav_test::WizardDriver;
-using platform::zip::CentralEntry;
 
 constexpr char kRefusal[] = "对不起，安装向导正在安装过程中，安装向导无法关闭。";
 constexpr char kRegisteredLine[] = "-- 注册系统组件完毕。";
 constexpr int kInstallTimeoutMs = 300000;
 
-std::vector<CentralEntry> entries_of(const char* archive) {
-  std::vector<CentralEntry> entries;
-  EXPECT_TRUE(platform::list_archive(archive, &entries)) << archive;
-  return entries;
-}
+// The archives' entries as unzip listed them at build time.
+std::vector<ListedEntry> program_entries() { return listed_entries(PROGRAM_LISTING); }
+std::vector<ListedEntry> database_entries() { return listed_entries(DATABASE_LISTING); }
 
 void unregister_components() {
   for (const DemoComServer& com : kDemoComServers)
@@ -49,10 +45,10 @@ void expect_components_registered_from(const std::string& folder) {
 
 // The list lines and log records one extraction adds: one per entry and the
 // closing one, which repeats the last entry.
-void add_extraction(const std::vector<CentralEntry>& entries, const std::string& folder,
+void add_extraction(const std::vector<ListedEntry>& entries, const std::string& folder,
                     std::vector<std::string>* lines, std::vector<LogRecord>* records) {
   for (size_t i = 0; i <= entries.size(); ++i) {
-    const std::string path = installed_path(folder, entries[std::min(i, entries.size() - 1)]);
+    const std::string path = installed_path(folder, entries[std::min(i, entries.size() - 1)].name);
     lines->push_back("正在复制" + path);
     records->push_back({static_cast<int64_t>(records->size()) + 1, path, 0});
   }
@@ -72,8 +68,12 @@ void expect_close_refused(WizardDriver& w, int page) {
     ASSERT_TRUE(w.wait_for_box(&box)) << "page " << page << " attempt " << attempt;
     EXPECT_EQ(box.title, "向导提示！");
     EXPECT_EQ(box.text, kRefusal);
+    EXPECT_EQ(s.message_box_flags(box), MB_ICONEXCLAMATION | MB_OK);
     ASSERT_TRUE(s.answer(box));
-    ASSERT_TRUE(wait_until([&] { return !s.wait_for_message_box(&box, 0); }));
+    // This box is gone before the next request: the next refusal cannot be
+    // this one still closing.
+    ASSERT_TRUE(s.wait_for_no_message_box());
+    EXPECT_FALSE(IsWindow(box.hwnd));
     EXPECT_TRUE(s.running());
     EXPECT_EQ(w.shown_page(), page);
   }
@@ -125,11 +125,14 @@ std::vector<std::pair<std::string, std::string>> temp_env(const RunFolders& f) {
 
 TEST(Install, FullInstallWithEveryShortcutRunFromAFolderWithPlantedTools) {
   ComScope com;
-  uninstall_demo_driver();
+  // The driver absent before: the check after the install sees this run's.
+  ASSERT_TRUE(uninstall_demo_driver());
   unregister_components();
   WizardDriver w("full");
-  // Blanks and Chinese characters in both folders.
-  const RunFolders f{w.dir() + "temp\\", w.dir() + "Pelmora 程序\\", w.dir() + "数据 库\\mysql\\"};
+  // Blanks and Chinese characters in both folders, and characters whose GBK
+  // trail byte is 0x5C: "淺" (9C 5C) right before the folder's backslash, "禱"
+  // (B6 5C) inside a name. The program archive holds such names too.
+  const RunFolders f{w.dir() + "temp\\", w.dir() + "Pelmora 程序淺\\", w.dir() + "数据 禱库\\mysql\\"};
   ASSERT_TRUE(platform::create_folder_path(f.temp));
 
   // The setup runs from a download folder and a current folder that both
@@ -158,8 +161,8 @@ TEST(Install, FullInstallWithEveryShortcutRunFromAFolderWithPlantedTools) {
   run_worker(w);
   expect_close_refused(w, 5);
 
-  const std::vector<CentralEntry> program = entries_of(PAYLOAD_PROGRAM_ARCHIVE);
-  const std::vector<CentralEntry> database = entries_of(PAYLOAD_DATABASE_ARCHIVE);
+  const std::vector<ListedEntry> program = program_entries();
+  const std::vector<ListedEntry> database = database_entries();
   std::vector<std::string> lines = {"程序下在进行解压缩文件包，请稍候……", "文件准备就绪，开始复制文件到指定的目录"};
   std::vector<LogRecord> records = {{1, f.program, 5}};
   add_extraction(program, f.program, &lines, &records);
@@ -206,7 +209,9 @@ TEST(Install, FullInstallWithEveryShortcutRunFromAFolderWithPlantedTools) {
   EXPECT_STRCASEEQ(shortcut_target(links.programs).c_str(), (f.program + "Pelmora_System.exe").c_str());
   EXPECT_STRCASEEQ(shortcut_target(links.group_program).c_str(), (f.program + "Pelmora_System.exe").c_str());
   EXPECT_STRCASEEQ(shortcut_target(links.group_uninstall).c_str(), (f.program + "Orvane_Uninstall.exe").c_str());
-  EXPECT_TRUE(nav_test::is_file(links.group_help));
+  const ShortcutFields help = shortcut_fields(links.group_help);
+  EXPECT_EQ(help.target, "https://www.orvane.example/pelmora/help/");
+  EXPECT_EQ(help.description, "在线使用帮助");
   expect_components_registered_from(f.program);
 
   const std::string driver = demo_driver_file();
@@ -220,7 +225,7 @@ TEST(Install, FullInstallWithEveryShortcutRunFromAFolderWithPlantedTools) {
 }
 
 TEST(Install, NoShortcutTickedAndAClosedLastPageInstallNoDriver) {
-  uninstall_demo_driver();
+  ASSERT_TRUE(uninstall_demo_driver());
   unregister_components();
   WizardDriver w("plain");
   const RunFolders f{w.dir() + "temp\\", w.dir() + "app\\", w.dir() + "db\\"};
@@ -233,11 +238,11 @@ TEST(Install, NoShortcutTickedAndAClosedLastPageInstallNoDriver) {
   expect_components_registered_from(f.program);
 
   // No page-6 record: the log ends with the database's closing record.
-  const std::vector<CentralEntry> program = entries_of(PAYLOAD_PROGRAM_ARCHIVE);
-  const std::vector<CentralEntry> database = entries_of(PAYLOAD_DATABASE_ARCHIVE);
+  const std::vector<ListedEntry> program = program_entries();
+  const std::vector<ListedEntry> database = database_entries();
   const std::vector<LogRecord> records = log_records(f.program + "uninstall.log");
   ASSERT_EQ(records.size(), 1 + (program.size() + 1) + (database.size() + 1));
-  EXPECT_EQ(records.back().path, installed_path(f.database, database.back()));
+  EXPECT_EQ(records.back().path, installed_path(f.database, database.back().name));
 
   // A close request on the last page ends the setup without the driver and
   // leaves the work folder with the two archive copies.

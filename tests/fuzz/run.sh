@@ -10,7 +10,7 @@ src=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-60}
 build=${2:-$src/build}
 work=$(mktemp -d /tmp/fuzz_formats.XXXXXX)
-clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -I"$src" \
+clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I"$src" \
   "$src/tests/fuzz/fuzz_formats.cpp" "$src/platform/zip_format.cpp" "$src/platform/text.cpp" \
   "$src/uninstall_log/table_format.cpp" -o "$work/fuzz_formats"
 mkdir -p "$work/corpus"

@@ -105,6 +105,34 @@ TEST(FolderPages, DefaultsFillOnlyBlankBoxesWithTheProgramBoxOfThatMoment) {
   EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), w.dir() + "B\\mysql\\");
 }
 
+// A folder typed without its final backslash is that folder: leaving page 2
+// (Next or Back) and page 3 gives the box its backslash, and page 3's default
+// lies inside the typed folder, not beside it.
+TEST(FolderPages, ATypedFolderGetsItsFinalBackslashWhenItsPageIsLeft) {
+  WizardDriver w("nav_typed");
+  ASSERT_TRUE(w.start());
+  ASSERT_TRUE(w.next_to(2));
+  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, w.dir() + "TypedShop"));
+  ASSERT_TRUE(w.next());
+  expect_page(w, 3);
+  EXPECT_EQ(w.text(ids::kProgramFolderEdit), w.dir() + "TypedShop\\");
+  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), w.dir() + "TypedShop\\mysql\\");
+
+  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, w.dir() + "数据淺"));
+  ASSERT_TRUE(w.back());
+  expect_page(w, 2);
+  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), w.dir() + "数据淺\\");
+  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, w.dir() + "程序"));
+  ASSERT_TRUE(w.back());
+  expect_page(w, 1);
+  EXPECT_EQ(w.text(ids::kProgramFolderEdit), w.dir() + "程序\\");
+  ASSERT_TRUE(w.next_to(3));
+  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, "D:"));
+  ASSERT_TRUE(w.next());
+  expect_page(w, 4);
+  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), "D:\\");
+}
+
 TEST(FolderPages, FreeSpaceLabelsFollowEveryChangeOfTheBoxes) {
   WizardDriver w("nav_free");
   ASSERT_TRUE(w.start());

@@ -1,0 +1,162 @@
+// x_display_driver <out-file> [drags]
+// The only process that enters its Wine virtual desktop: it starts the setup
+// (which inherits the desktop), measures its window, drags it with SendInput
+// when asked, closes it and waits for it to end. Results go to out-file, one
+// "name value" line each, for x_display_test.sh to compare; a line that
+// cannot be measured is written as "name none". Every wait is a condition
+// polled under one overall deadline; nothing sleeps for a fixed time.
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "automation.h"
+#include "wizard/control_ids.h"
+#include "wizard/layout.h"
+
+namespace {
+
+constexpr DWORD kOverallDeadlineMs = 150000;
+const DWORD g_start = GetTickCount();
+
+bool time_left() { return GetTickCount() - g_start < kOverallDeadlineMs; }
+
+// Polls cond until it holds (true) or the overall deadline passes (false).
+bool wait_for(const std::function<bool()>& cond) {
+  for (;;) {
+    if (cond()) return true;
+    if (!time_left()) return false;
+    Sleep(10);
+  }
+}
+
+FILE* g_out = nullptr;
+
+void put(const char* name, const std::string& value) {
+  std::fprintf(g_out, "%s %s\n", name, value.c_str());
+  std::fflush(g_out);
+}
+
+std::string pair_text(long a, long b, char sep) { return std::to_string(a) + sep + std::to_string(b); }
+
+RECT window_rect(HWND w) {
+  RECT r = {};
+  GetWindowRect(w, &r);
+  return r;
+}
+
+// One absolute pointer move to screen point (x, y) through the input queue.
+void pointer_to(int x, int y) {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  // Rounded up so that the system's (n * size) >> 16 gives back x and y.
+  in.mi.dx = static_cast<LONG>((static_cast<long long>(x) * 65536 + w - 1) / w);
+  in.mi.dy = static_cast<LONG>((static_cast<long long>(y) * 65536 + h - 1) / h);
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &in, sizeof in);
+}
+
+void left_button(bool down) {
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  SendInput(1, &in, sizeof in);
+}
+
+bool pointer_at(int x, int y) {
+  POINT p;
+  return GetCursorPos(&p) && p.x == x && p.y == y;
+}
+
+// A left-button drag from window point (x, y) by (+40, +25) in two steps.
+bool drag(HWND win, int x, int y) {
+  const RECT r = window_rect(win);
+  const int sx = r.left + x, sy = r.top + y;
+  pointer_to(sx, sy);
+  if (!wait_for([&] { return pointer_at(sx, sy); })) return false;
+  left_button(true);
+  pointer_to(sx + 20, sy + 10);
+  pointer_to(sx + 40, sy + 25);
+  if (!wait_for([&] { return pointer_at(sx + 40, sy + 25); })) return false;
+  left_button(false);
+  return true;
+}
+
+// Waits until the window's top-left corner is `want` from `from`; the
+// offset it has at that moment or at the deadline.
+std::string offset_after(HWND win, const RECT& from, long want_x, long want_y) {
+  RECT now = {};
+  wait_for([&] {
+    now = window_rect(win);
+    return now.left - from.left == want_x && now.top - from.top == want_y;
+  });
+  return pair_text(now.left - from.left, now.top - from.top, ',');
+}
+
+int run(bool drags, const std::string& temp) {
+  automation::SetupProcess setup;
+  if (!setup.start_setup(temp)) {
+    put("started", "no");
+    return 1;
+  }
+  put("started", "yes");
+  HWND win = setup.wait_for_window(wizard::kWindowTitle, static_cast<int>(kOverallDeadlineMs));
+  if (!win) {
+    put("window", "none");
+    return 1;
+  }
+  const RECT r = window_rect(win);
+  put("screen", pair_text(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 'x'));
+  put("size", pair_text(r.right - r.left, r.bottom - r.top, 'x'));
+  put("position", pair_text(r.left, r.top, ','));
+  put("frame", std::to_string(GetWindowLongW(win, GWL_STYLE) & 0x00CF0000));
+
+  if (drags) {
+    // A drag that moves is seen by its result. One that must not move is
+    // followed by a background drag that moves: input is handled in order,
+    // so once the window has moved by one drag's offset both were handled,
+    // and a window that moved for the first as well shows twice the offset.
+    RECT from = window_rect(win);
+    put("drag_background", drag(win, 20, 200) ? offset_after(win, from, 40, 25) : "none");
+    from = window_rect(win);
+    put("drag_label", drag(win, 48 + 16 + 200, 108 + 18 + 60) ? offset_after(win, from, 40, 25) : "none");
+    from = window_rect(win);
+    const bool button = drag(win, 376 + 40, 316 + 16);
+    put("drag_button_then_background",
+        button && drag(win, 20, 200) ? offset_after(win, from, 40, 25) : "none");
+    // A click on Next shows page 1 with the licence edit box.
+    const RECT now = window_rect(win);
+    pointer_to(now.left + 376 + 40, now.top + 316 + 16);
+    wait_for([&] { return pointer_at(now.left + 376 + 40, now.top + 316 + 16); });
+    left_button(true);
+    left_button(false);
+    put("page1", wait_for([&] { return setup.visible(ids::kLicenceEdit); }) ? "yes" : "no");
+    from = window_rect(win);
+    const bool edit = drag(win, 48 + 19 + 200, 108 + 19 + 80);
+    put("drag_edit_then_background", edit && drag(win, 20, 200) ? offset_after(win, from, 40, 25) : "none");
+  }
+
+  PostMessageW(win, WM_CLOSE, 0, 0);
+  DWORD code = 99;
+  const DWORD left = kOverallDeadlineMs - (GetTickCount() - g_start);
+  put("exit", setup.wait_for_exit(&code, static_cast<int>(left > kOverallDeadlineMs ? 0 : left))
+                  ? std::to_string(code)
+                  : "none");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  g_out = std::fopen(argv[1], "w");
+  if (!g_out) return 2;
+  const bool drags = argc > 2 && std::string(argv[2]) == "drags";
+  const std::string temp = automation::unique_temp_folder("xdisplay");
+  const int code = run(drags, temp);
+  put("end", "yes");
+  std::fclose(g_out);
+  return code;
+}
