@@ -20,7 +20,8 @@ BOOL CALLBACK find_icon(HWND hwnd, LPARAM lp) {
 
 // The icon flag of the message box `box` (MB_ICONHAND 16, MB_ICONQUESTION 32,
 // MB_ICONEXCLAMATION 48, MB_ICONASTERISK 64), 0 when it shows no icon, 1 for
-// an icon that is none of these. Runs as a remote thread.
+// an icon that is none of these (IDI_HAND 32513 ... IDI_ASTERISK 32516).
+// Runs as a remote thread.
 extern "C" __declspec(dllexport) DWORD WINAPI box_icon(LPVOID box) {
   HWND icon_control = nullptr;
   EnumChildWindows(static_cast<HWND>(box), find_icon, reinterpret_cast<LPARAM>(&icon_control));
@@ -28,11 +29,10 @@ extern "C" __declspec(dllexport) DWORD WINAPI box_icon(LPVOID box) {
   const HICON shown = reinterpret_cast<HICON>(SendMessageW(icon_control, STM_GETICON, 0, 0));
   if (!shown) return 0;
   const struct {
-    LPCWSTR id;
+    WORD id;
     DWORD flag;
-  } icons[] = {{IDI_HAND, MB_ICONHAND}, {IDI_QUESTION, MB_ICONQUESTION}, {IDI_EXCLAMATION, MB_ICONEXCLAMATION},
-               {IDI_ASTERISK, MB_ICONASTERISK}};
+  } icons[] = {{32513, MB_ICONHAND}, {32514, MB_ICONQUESTION}, {32515, MB_ICONEXCLAMATION}, {32516, MB_ICONASTERISK}};
   for (const auto& icon : icons)
-    if (LoadIconW(nullptr, icon.id) == shown) return icon.flag;
+    if (LoadIconW(nullptr, MAKEINTRESOURCEW(icon.id)) == shown) return icon.flag;
   return 1;
 }

@@ -199,29 +199,6 @@ inline void expect_unpacked(const std::vector<ListedEntry>& entries, const std::
   }
 }
 
-// Where an archive entry lands under a destination folder.
-inline std::string installed_path(const std::string& folder, const platform::zip::CentralEntry& e) {
-  std::string name = e.name;
-  std::replace(name.begin(), name.end(), '/', '\\');
-  return folder + name;
-}
-
-// Every entry is on disk under folder: folders as folders, files with the
-// size and CRC-32 their entry gives.
-inline void expect_unpacked(const std::vector<platform::zip::CentralEntry>& entries, const std::string& folder) {
-  for (const platform::zip::CentralEntry& e : entries) {
-    const std::string path = installed_path(folder, e);
-    if (e.is_directory()) {
-      EXPECT_TRUE(file_checks::is_folder(path)) << path;
-      continue;
-    }
-    const std::string bytes = read_file(path);
-    EXPECT_EQ(bytes.size(), e.uncompressed_size) << path;
-    EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())), e.crc32)
-        << path;
-  }
-}
-
 // The same for entries read with the project's own ZIP reader (the install
 // tests, which check the unpacking step rather than the archive).
 inline std::string installed_path(const std::string& folder, const platform::zip::CentralEntry& e) {

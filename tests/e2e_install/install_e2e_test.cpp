@@ -54,15 +54,17 @@ void add_extraction(const std::vector<ListedEntry>& entries, const std::string& 
   }
 }
 
-// Presses the Exit button and posts a close request, each answered with the
-// refusal; the setup stays on `page`.
+// Presses the Exit button, posts a close request and Alt+F4's close command,
+// each answered with the refusal; the setup stays on `page`.
 void expect_close_refused(WizardDriver& w, int page) {
   automation::SetupProcess& s = w.setup();
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
     if (attempt == 0) {
       ASSERT_TRUE(s.post_click(ids::kExitButton));
-    } else {
+    } else if (attempt == 1) {
       ASSERT_TRUE(PostMessageW(s.window(), WM_CLOSE, 0, 0));
+    } else {
+      ASSERT_TRUE(PostMessageW(s.window(), WM_SYSCOMMAND, SC_CLOSE, 0));
     }
     automation::MessageBoxInfo box;
     ASSERT_TRUE(w.wait_for_box(&box)) << "page " << page << " attempt " << attempt;
@@ -231,8 +233,24 @@ TEST(Install, NoShortcutTickedAndAClosedLastPageInstallNoDriver) {
   const RunFolders f{w.dir() + "temp\\", w.dir() + "app\\", w.dir() + "db\\"};
   ASSERT_TRUE(platform::create_folder_path(f.temp));
   ASSERT_TRUE(w.start_program(automation::setup_exe_path(), temp_env(f), w.dir()));
-  fill_pages(w, f, false);
-  run_worker(w);
+  // Typed without their final backslash: each becomes that folder.
+  const std::string program_typed = f.program.substr(0, f.program.size() - 1);
+  const std::string database_typed = f.database.substr(0, f.database.size() - 1);
+  fill_pages(w, {f.temp, program_typed, database_typed}, false);
+  EXPECT_EQ(w.text(ids::kProgramFolderEdit), f.program);
+  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), f.database);
+
+  // Every way of closing is refused while the worker is still unpacking (the
+  // program archive's entries take many list lines; the first few are shown).
+  ASSERT_TRUE(w.post_next());
+  ASSERT_TRUE(wait_until([&] { return w.setup().list_items(ids::kCopyList).size() >= 3; }));
+  expect_close_refused(w, 5);
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const std::vector<std::string> lines = w.setup().list_items(ids::kCopyList);
+        return !lines.empty() && lines.back() == "程序安装完毕。" && w.setup().enabled(ids::kNextButton);
+      },
+      kInstallTimeoutMs));
   run_components_page(w);
   EXPECT_EQ(w.setup().list_items(ids::kRegisterList), std::vector<std::string>{kRegisteredLine});
   expect_components_registered_from(f.program);
@@ -306,6 +324,7 @@ TEST_P(InstallFailure, ShowsItsMessageAndEndsWithAFailureCode) {
   ASSERT_TRUE(w.setup().wait_for_message_box(&box, kInstallTimeoutMs));
   EXPECT_EQ(box.title, "安装错误提示！");
   EXPECT_EQ(box.text, c.message);
+  EXPECT_EQ(w.setup().message_box_flags(box), MB_ICONHAND | MB_OK);
   if (c.close_while_message_is_up) {
     ASSERT_TRUE(PostMessageW(w.setup().window(), WM_CLOSE, 0, 0));
   } else {
@@ -337,6 +356,55 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"DatabaseFileCannotBeWritten", nullptr, nullptr, "my.ini",
                     "对不起，安装数据库出现错误，安装无法进行，请检查文件后重试！", false}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// The database archive's copy into the work folder fails: its message,
+// a failure code, the program archive unpacked and logged. The worker is
+// held still at a known point to plant the fault: with the window's thread
+// suspended, its next list line waits, and the program archive's hundreds of
+// lines lie between the work folder's first copy and the database step.
+TEST(Install, DatabaseCopyFailureShowsItsMessage) {
+  WizardDriver w("dbcopy");
+  const RunFolders f{w.dir() + "temp\\", w.dir() + "app\\", w.dir() + "db\\"};
+  ASSERT_TRUE(platform::create_folder_path(f.temp));
+  ASSERT_TRUE(w.start_program(automation::setup_exe_path(), temp_env(f), w.dir()));
+  fill_pages(w, f, false);
+  const DWORD ui_thread = GetWindowThreadProcessId(w.setup().window(), nullptr);
+  HANDLE ui = OpenThread(THREAD_SUSPEND_RESUME, FALSE, ui_thread);
+  ASSERT_NE(ui, nullptr);
+
+  ASSERT_TRUE(w.post_next());
+  std::string work;
+  ASSERT_TRUE(wait_until([&] {
+    const std::vector<std::string> made = automation::folder_entries(f.temp);
+    if (made.size() != 1) return false;
+    work = f.temp + made[0] + "\\";
+    return nav_test::is_file(work + "install_temp.tzp");
+  }));
+  ASSERT_NE(SuspendThread(ui), static_cast<DWORD>(-1));
+  const bool before_database_step = !nav_test::is_file(work + "Data_temp.tzp");
+  const bool planted = platform::create_directory(work + "Data_temp.tzp");
+  ResumeThread(ui);
+  CloseHandle(ui);
+  ASSERT_TRUE(before_database_step) << "the worker passed the database step before it was held";
+  ASSERT_TRUE(planted);
+
+  automation::MessageBoxInfo box;
+  ASSERT_TRUE(w.setup().wait_for_message_box(&box, kInstallTimeoutMs));
+  EXPECT_EQ(box.title, "安装错误提示！");
+  EXPECT_EQ(box.text, "对不起，执行解压数据库文件出错，安装无法进行，请检查文件后重试！");
+  EXPECT_EQ(w.setup().message_box_flags(box), MB_ICONHAND | MB_OK);
+  ASSERT_TRUE(w.setup().answer(box));
+  DWORD code = 0;
+  ASSERT_TRUE(w.setup().wait_for_exit(&code, 30000));
+  EXPECT_EQ(code, 1u);
+
+  // The program archive is in place and logged; nothing of the database.
+  const std::vector<ListedEntry> program = program_entries();
+  expect_unpacked(program, f.program);
+  const std::vector<LogRecord> records = log_records(f.program + "uninstall.log");
+  EXPECT_EQ(records.size(), 1 + program.size() + 1);
+  EXPECT_EQ(automation::folder_entries(f.database), std::vector<std::string>{});
+}
 
 }  // namespace
 

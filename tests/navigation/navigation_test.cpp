@@ -352,7 +352,7 @@ TEST(CopyPage, EnteringItReplacesTheOldLogWithTheFoldersOfTheLastEdit) {
   EXPECT_TRUE(w.setup().wait_for_exit(&code));
 }
 
-TEST(CopyPage, FolderWithoutBackslashIsMadeInTheCurrentFolder) {
+TEST(CopyPage, RelativeFolderIsMadeInTheCurrentFolder) {
   WizardDriver w("nav_plain");
   ASSERT_TRUE(w.start(blocked_temp(w)));
   ASSERT_TRUE(w.next_to(2));
@@ -366,9 +366,11 @@ TEST(CopyPage, FolderWithoutBackslashIsMadeInTheCurrentFolder) {
   EXPECT_EQ(box.text, kProgramCopyFailed);
   EXPECT_TRUE(nav_test::is_folder(w.dir() + "plainprog"));
   EXPECT_TRUE(nav_test::is_folder(w.dir() + "plaindb"));
-  // The log's name is joined to the folder as typed.
-  const std::string log = nav_test::read_file(w.dir() + "plainproguninstall.log");
-  EXPECT_EQ(first_difference(log, expected_first_log("plainprog", log)), -1);
+  // Typed without a backslash, the folder got one on leaving its page: the
+  // log lies inside it, not beside it.
+  EXPECT_FALSE(nav_test::is_file(w.dir() + "plainproguninstall.log"));
+  const std::string log = nav_test::read_file(w.dir() + "plainprog\\uninstall.log");
+  EXPECT_EQ(first_difference(log, expected_first_log("plainprog\\", log)), -1);
   w.setup().answer(box);
 }
 
@@ -401,6 +403,7 @@ TEST(CopyPage, RejectedFolderReturnsToItsPageEnteredAfresh) {
     ASSERT_TRUE(w.wait_for_box(&box));
     EXPECT_EQ(box.text, c.message);
     EXPECT_EQ(box.title, "信息：");  // no title given: the toolkit's own
+    EXPECT_EQ(w.setup().message_box_flags(box), MB_OK);  // no icon
     ASSERT_TRUE(w.setup().answer(box));
     ASSERT_TRUE(nav_test::wait_until([&] { return w.shown_page() == c.page; }));
     expect_page(w, c.page);

@@ -53,16 +53,20 @@ inline bool make_folder_link(const std::string& link, const std::string& target)
   };
   std::string unix_link = to_unix(link), unix_target = to_unix(target);
   if (unix_link.empty() || unix_target.empty()) return false;
-  std::string command = "/bin/ln -s '" + unix_target + "' '" + unix_link + "'";
+  std::string command = "/bin/ln -s \"" + unix_target + "\" \"" + unix_link + "\"";
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  WaitForSingleObject(pi.hProcess, 30000);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  const DWORD attributes = GetFileAttributesA(link.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  // Wine does not follow a Unix program it starts (its handle is signalled at
+  // once): wait for the link itself.
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(10)) {
+    const DWORD attributes = GetFileAttributesA(link.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+  }
+  return false;
 }
 
 using file_checks::is_file;

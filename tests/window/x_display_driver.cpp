@@ -1,7 +1,7 @@
 // x_display_driver <out-file> [drags]
 // The only process that enters its Wine virtual desktop: it starts the setup
-// (which inherits the desktop), measures its window, drags it with SendInput
-// when asked, closes it and waits for it to end. Results go to out-file, one
+// (which inherits the desktop), measures its window, drags it with the X
+// pointer when asked, closes it and waits for it to end. Results go to out-file, one
 // "name value" line each, for x_display_test.sh to compare; a line that
 // cannot be measured is written as "name none". Every wait is a condition
 // polled under one overall deadline; nothing sleeps for a fixed time.
@@ -46,41 +46,57 @@ RECT window_rect(HWND w) {
   return r;
 }
 
-// One absolute pointer move to screen point (x, y) through the input queue.
-void pointer_to(int x, int y) {
-  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  // Rounded up so that the system's (n * size) >> 16 gives back x and y.
-  in.mi.dx = static_cast<LONG>((static_cast<long long>(x) * 65536 + w - 1) / w);
-  in.mi.dy = static_cast<LONG>((static_cast<long long>(y) * 65536 + h - 1) / h);
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &in, sizeof in);
+// Pointer input comes from the X server, as a user's would: xdotool (started
+// here as a Unix program, which Wine allows) moves and clicks the X pointer,
+// and Wine reads the events in order from its one X connection. Input
+// injected with SendInput instead races the X pointer warps Wine makes for
+// it, and a late motion event of an earlier warp can move a window that is
+// being dragged. Wine does not report when a Unix program ends, so every use
+// is followed by a wait for its effect.
+void xdotool(const std::string& args) {
+  std::string command = "/usr/bin/xdotool " + args;
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
 }
 
-void left_button(bool down) {
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-  SendInput(1, &in, sizeof in);
-}
+// Screen points of this desktop are X screen points: the desktop's X window
+// lies at the X screen's origin.
+std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
 bool pointer_at(int x, int y) {
   POINT p;
   return GetCursorPos(&p) && p.x == x && p.y == y;
 }
 
-// A left-button drag from window point (x, y) by (+40, +25) in two steps.
+bool left_button_up() { return !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); }
+
+// Puts the pointer on screen point (x, y) and waits until Wine has it there.
+bool pointer_to(int x, int y) {
+  xdotool("mousemove " + at(x, y));
+  return wait_for([&] { return pointer_at(x, y) && left_button_up(); });
+}
+
+// A left-button drag from window point (x, y) by (+40, +25) in two steps, as
+// one xdotool run (its events reach Wine in this order); done once the
+// pointer is at the end with the button released.
 bool drag(HWND win, int x, int y) {
   const RECT r = window_rect(win);
   const int sx = r.left + x, sy = r.top + y;
-  pointer_to(sx, sy);
-  if (!wait_for([&] { return pointer_at(sx, sy); })) return false;
-  left_button(true);
-  pointer_to(sx + 20, sy + 10);
-  pointer_to(sx + 40, sy + 25);
-  if (!wait_for([&] { return pointer_at(sx + 40, sy + 25); })) return false;
-  left_button(false);
+  if (!pointer_to(sx, sy)) return false;
+  xdotool("mousedown 1 mousemove " + at(sx + 20, sy + 10) + " mousemove " + at(sx + 40, sy + 25) + " mouseup 1");
+  return wait_for([&] { return pointer_at(sx + 40, sy + 25) && left_button_up(); });
+}
+
+// A left click on window point (x, y).
+bool click(HWND win, int x, int y) {
+  const RECT r = window_rect(win);
+  if (!pointer_to(r.left + x, r.top + y)) return false;
+  xdotool("click 1");
   return true;
 }
 
@@ -127,12 +143,9 @@ int run(bool drags, const std::string& temp) {
     put("drag_button_then_background",
         button && drag(win, 20, 200) ? offset_after(win, from, 40, 25) : "none");
     // A click on Next shows page 1 with the licence edit box.
-    const RECT now = window_rect(win);
-    pointer_to(now.left + 376 + 40, now.top + 316 + 16);
-    wait_for([&] { return pointer_at(now.left + 376 + 40, now.top + 316 + 16); });
-    left_button(true);
-    left_button(false);
-    put("page1", wait_for([&] { return setup.visible(ids::kLicenceEdit); }) ? "yes" : "no");
+    put("page1", click(win, 376 + 40, 316 + 16) && wait_for([&] { return setup.visible(ids::kLicenceEdit); })
+                     ? "yes"
+                     : "no");
     from = window_rect(win);
     const bool edit = drag(win, 48 + 19 + 200, 108 + 19 + 80);
     put("drag_edit_then_background", edit && drag(win, 20, 200) ? offset_after(win, from, 40, 25) : "none");
@@ -151,7 +164,7 @@ int run(bool drags, const std::string& temp) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  g_out = std::fopen(argv[1], "w");
+  g_out = std::fopen(argv[1], "wb");  // "\n" line ends, as the script reads them
   if (!g_out) return 2;
   const bool drags = argc > 2 && std::string(argv[2]) == "drags";
   const std::string temp = automation::unique_temp_folder("xdisplay");

@@ -7,7 +7,8 @@
 #   x_display_test.sh <wine-run> <x_display_driver.exe>
 #
 # One process enters each desktop: the driver, which starts the setup inside
-# it, measures and drags with SendInput, closes it and writes its findings to
+# it, measures, drags with the X pointer (xdotool, from outside: X input
+# joins no desktop), closes it and writes its findings to
 # a file. Nothing else joins a desktop while it exists (a second process
 # starting explorer for the same new desktop races the first to manage it),
 # and no pipe is handed to Wine, so a process that stays alive cannot block
