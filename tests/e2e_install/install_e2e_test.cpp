@@ -47,6 +47,7 @@ void expect_components_registered_from(const std::string& folder) {
 // closing one, which repeats the last entry.
 void add_extraction(const std::vector<ListedEntry>& entries, const std::string& folder,
                     std::vector<std::string>* lines, std::vector<LogRecord>* records) {
+  if (entries.empty()) return;  // listed_entries has failed the test
   for (size_t i = 0; i <= entries.size(); ++i) {
     const std::string path = installed_path(folder, entries[std::min(i, entries.size() - 1)].name);
     lines->push_back("正在复制" + path);
