@@ -73,10 +73,10 @@ void expect_close_refused(WizardDriver& w, int page) {
     EXPECT_EQ(box.text, kRefusal);
     EXPECT_EQ(s.message_box_flags(box), MB_ICONEXCLAMATION | MB_OK);
     ASSERT_TRUE(s.answer(box));
-    // This box is gone before the next request: the next refusal cannot be
-    // this one still closing.
+    // This box is gone from the screen before the next request: the next
+    // refusal cannot be this one still closing. (It is hidden at once and
+    // destroyed a little later, so only its being shown is waited for.)
     ASSERT_TRUE(s.wait_for_no_message_box());
-    EXPECT_FALSE(IsWindow(box.hwnd));
     EXPECT_TRUE(s.running());
     EXPECT_EQ(w.shown_page(), page);
   }
