@@ -81,15 +81,29 @@ bool pointer_to(int x, int y) {
   return wait_for([&] { return pointer_at(x, y) && left_button_up(); });
 }
 
-// A left-button drag from window point (x, y) by (+40, +25) in two steps, as
-// one xdotool run (its events reach Wine in this order); done once the
-// pointer is at the end with the button released.
+// The window's thread holds the mouse: a button or an edit box pressed, or
+// the move loop of a drag (which also sets GUI_INMOVESIZE).
+bool mouse_captured(HWND win) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(win, nullptr), &info) &&
+         (info.hwndCapture != nullptr || (info.flags & GUI_INMOVESIZE));
+}
+
+// A left-button drag from window point (x, y) by (+40, +25) in two steps,
+// each step handed over only once the window's thread has taken the one
+// before: the press once it holds the mouse, the release once it has let go
+// (a drag's move loop has ended then, with the window where it stays).
 bool drag(HWND win, int x, int y) {
   const RECT r = window_rect(win);
   const int sx = r.left + x, sy = r.top + y;
   if (!pointer_to(sx, sy)) return false;
-  xdotool("mousedown 1 mousemove " + at(sx + 20, sy + 10) + " mousemove " + at(sx + 40, sy + 25) + " mouseup 1");
-  return wait_for([&] { return pointer_at(sx + 40, sy + 25) && left_button_up(); });
+  xdotool("mousedown 1");
+  if (!wait_for([&] { return mouse_captured(win); })) return false;
+  xdotool("mousemove " + at(sx + 20, sy + 10) + " mousemove " + at(sx + 40, sy + 25));
+  if (!wait_for([&] { return pointer_at(sx + 40, sy + 25); })) return false;
+  xdotool("mouseup 1");
+  return wait_for([&] { return left_button_up() && !mouse_captured(win); });
 }
 
 // A left click on window point (x, y).
@@ -100,14 +114,9 @@ bool click(HWND win, int x, int y) {
   return true;
 }
 
-// Waits until the window's top-left corner is `want` from `from`; the
-// offset it has at that moment or at the deadline.
-std::string offset_after(HWND win, const RECT& from, long want_x, long want_y) {
-  RECT now = {};
-  wait_for([&] {
-    now = window_rect(win);
-    return now.left - from.left == want_x && now.top - from.top == want_y;
-  });
+// How far the window's top-left corner is from `from` once a drag is done.
+std::string offset_from(HWND win, const RECT& from) {
+  const RECT now = window_rect(win);
   return pair_text(now.left - from.left, now.top - from.top, ',');
 }
 
@@ -130,25 +139,24 @@ int run(bool drags, const std::string& temp) {
   put("frame", std::to_string(GetWindowLongW(win, GWL_STYLE) & 0x00CF0000));
 
   if (drags) {
-    // A drag that moves is seen by its result. One that must not move is
-    // followed by a background drag that moves: input is handled in order,
-    // so once the window has moved by one drag's offset both were handled,
-    // and a window that moved for the first as well shows twice the offset.
+    // Each drag is complete when drag() returns. One that must not move is
+    // followed by a background drag that moves, so its result is a movement
+    // too: a window that moved for the first as well shows twice the offset.
     RECT from = window_rect(win);
-    put("drag_background", drag(win, 20, 200) ? offset_after(win, from, 40, 25) : "none");
+    put("drag_background", drag(win, 20, 200) ? offset_from(win, from) : "none");
     from = window_rect(win);
-    put("drag_label", drag(win, 48 + 16 + 200, 108 + 18 + 60) ? offset_after(win, from, 40, 25) : "none");
+    put("drag_label", drag(win, 48 + 16 + 200, 108 + 18 + 60) ? offset_from(win, from) : "none");
     from = window_rect(win);
     const bool button = drag(win, 376 + 40, 316 + 16);
     put("drag_button_then_background",
-        button && drag(win, 20, 200) ? offset_after(win, from, 40, 25) : "none");
+        button && drag(win, 20, 200) ? offset_from(win, from) : "none");
     // A click on Next shows page 1 with the licence edit box.
     put("page1", click(win, 376 + 40, 316 + 16) && wait_for([&] { return setup.visible(ids::kLicenceEdit); })
                      ? "yes"
                      : "no");
     from = window_rect(win);
     const bool edit = drag(win, 48 + 19 + 200, 108 + 19 + 80);
-    put("drag_edit_then_background", edit && drag(win, 20, 200) ? offset_after(win, from, 40, 25) : "none");
+    put("drag_edit_then_background", edit && drag(win, 20, 200) ? offset_from(win, from) : "none");
   }
 
   PostMessageW(win, WM_CLOSE, 0, 0);
