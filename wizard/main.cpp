@@ -4,6 +4,7 @@
 #include "wizard/exit_codes.h"
 #include "wizard/globals.h"
 #include "wizard/install_pages.h"
+#include "wizard/setup_check.h"
 #include "wizard/single_setup.h"
 
 int main() {
@@ -14,6 +15,8 @@ int main() {
   if (!wizard::ClaimSingleSetup()) return wizard::kExitAlreadyRunning;
   ui::initialise();
   ui::register_exit_routine(wizard::ReleaseGlobals);  // before StartUp, runs however the process ends
+  // Payload integrity: a damaged setup file stops here, before anything is created.
+  if (!wizard::CheckSetupIntact()) return wizard::kExitSetupDamaged;
   wizard::StartUp();
   ui::run_message_loop();  // normally nothing is left open: the window was modal
   // 0, unless a failure stopped the installation and the window was closed
