@@ -6,10 +6,13 @@ namespace wizard {
 
 // Name of the mutex the running setup holds. In the Global\ namespace, so
 // copies in other sessions (another user switched in, a remote desktop) see
-// it too; creating a Global\ object from a user's session needs
-// SeCreateGlobalPrivilege, which the elevated setup has and a standard user
-// has not, so no unprivileged program can take the name first and block the
-// setup. The GUID keeps it apart from any other program's name.
+// it too: the setup changes machine-wide state, and Local\ would let two
+// sessions install at once. The GUID keeps it apart from any other program's
+// name. Any program can create a mutex of this name first (unlike file
+// mappings, Global\ mutexes need no privilege), so a standard user can make
+// the setup refuse to start; that blocks it but damages nothing, since the
+// refused copy touches nothing. A private namespace bounded by the
+// Administrators group (CreatePrivateNamespace) would close that.
 extern const char kSetupMutexName[];
 
 // "安装向导已经在运行中，请不要重复运行！"
