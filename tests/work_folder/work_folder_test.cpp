@@ -124,6 +124,7 @@ TEST(CreateWorkFolder, MakesTheDrawnFolderWhenItIsFreeAndTheTempFolderIfMissing)
 // The decisions without a file system: made at once; taken names skipped
 // until one is made; a failure that is not a taken name ends the attempt
 // (drawing again would not help); text that is no work folder is refused.
+// (When no free name turns up the draw gives up: DrawWorkFolder's test.)
 TEST(CreateWorkFolder, CreatesOnlyWhatItCanOwn) {
   std::vector<std::string> created;
   auto create_after = [&](int failures) {
@@ -132,7 +133,6 @@ TEST(CreateWorkFolder, CreatesOnlyWhatItCanOwn) {
       return static_cast<int>(created.size()) > failures;
     };
   };
-  auto taken = [](const std::string&) { return true; };
   auto absent = [](const std::string&) { return false; };
 
   EXPECT_EQ(wizard::create_drawn_work_folder("T:\\tmp\\ABCDEF\\", "K", create_after(0), absent), "T:\\tmp\\ABCDEF\\");
@@ -156,9 +156,6 @@ TEST(CreateWorkFolder, CreatesOnlyWhatItCanOwn) {
   created.clear();
   EXPECT_EQ(wizard::create_drawn_work_folder("T:\\tmp\\ABCDEF\\", "K", create_after(1000), absent), "");
   EXPECT_EQ(created.size(), 1u);
-  created.clear();
-  EXPECT_EQ(wizard::create_drawn_work_folder("T:\\tmp\\ABCDEF\\", wizard::kWorkFolderKey, create_after(100000), taken),
-            "");
   for (const char* bad : {"", "ABCDE", "T:\\tmp\\ABCDEF"})
     EXPECT_EQ(wizard::create_drawn_work_folder(bad, "K", create_after(0), absent), "") << bad;
 }
