@@ -17,21 +17,30 @@ class ZipComponent {
   //      happens, no event;
   //   0  the destination folder cannot be created, the file is not a ZIP
   //      (must start with "PK\3\4" and have a readable central directory), an
-  //      entry name would leave the destination (.., absolute, drive, UNC,
-  //      device, ':' stream; checked for all entries before anything is
-  //      written), or an entry fails (unsupported method or encryption, read,
-  //      inflate, write, size or CRC-32 mismatch, folder not creatable; a file
-  //      that failed is deleted again);
+  //      entry name is not safe by the system's code page (zip::
+  //      is_safe_entry_name: leaving the destination, devices, streams, names
+  //      Windows refuses or changes) or entries share their bytes (zip::
+  //      plan_entry_limits), both checked for all entries before anything is
+  //      written; or an entry fails (unsupported method or encryption, read,
+  //      inflate, write, size or CRC-32 mismatch, data beyond its span, folder
+  //      not creatable). A file is written under a temporary name beside its
+  //      target and moved over it only when complete, so a failed entry
+  //      leaves the file it would have replaced as it was;
   //   1  every entry was unpacked.
   // Entries go in central-directory order to destination + name ('/' made
   // '\'); folders are created with all missing levels; files replace existing
-  // ones, get the entry's time and normal attributes. Folders above a file are
+  // ones (read-only ones too), get the entry's time and normal attributes. Folders above a file are
   // not created for it (the archive must carry folder entries). After each
   // entry current_name() is its full path and the handler gets
   // 100 * i / n (i from 0). Unless the result is -1, a closing event follows:
   // position 100 with the last entry's name when the entries were counted,
   // else position 0 with an empty name. So n entries give n + 1 events.
   int extract(const std::string& archive, const std::string& destination);
+
+  // After a result of 0: the OS error that stopped the extraction (a file
+  // that could not be written, a folder that could not be made), 0 when the
+  // archive's data was at fault (not a ZIP, bad entry, CRC-32 mismatch).
+  uint32_t failure_os_error() const { return failure_os_error_; }
 
   // Full destination path of the latest event's entry (a folder's ends with a
   // backslash); empty before the first entry of an extract.
@@ -45,6 +54,7 @@ class ZipComponent {
     if (handler_) handler_(position);
   }
   std::string current_name_;
+  uint32_t failure_os_error_ = 0;
   std::function<void(int)> handler_;
 };
 

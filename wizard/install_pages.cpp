@@ -5,10 +5,13 @@
 #include "install/finish.h"
 #include "install/shortcuts.h"
 #include "install/unpack.h"
+#include "platform/os_error.h"
 #include "platform/process.h"
 #include "platform/ui/toolkit.h"
+#include "wizard/command_line.h"
 #include "wizard/control_ids.h"
 #include "wizard/globals.h"
+#include "wizard/run_log.h"
 #include "wizard/work_folder.h"
 
 namespace wizard {
@@ -20,22 +23,33 @@ void add_list_line(int list, const std::string& text) {
   ui::list_set_top(list, ui::list_add(list, text));
 }
 
-// Page 5's list and bar. The worker calls these from its own thread; the
-// toolkit carries each one out on the interface thread.
+// Page 5's list and bar. The worker calls these from its own thread for every
+// unpacked entry; the writes are posted, so the worker goes on unpacking
+// while the interface thread shows them in batches, in order (toolkit.h).
+// The failure message and the finished notice come after all of them.
 class CopyPageView : public install::UnpackView {
  public:
-  void add_line(const std::string& text) override { add_list_line(ids::kCopyList, text); }
-  void set_progress_range(int minimum, int maximum) override {
-    ui::set_progress_minimum(ids::kCopyProgress, minimum);
-    ui::set_progress_maximum(ids::kCopyProgress, maximum);
+  void add_line(const std::string& text) override {
+    g_run_log.line(text);
+    ui::post_list_line(ids::kCopyList, text);
   }
-  void set_progress(int position) override { ui::set_progress_position(ids::kCopyProgress, position); }
+  void set_progress_range(int minimum, int maximum) override {
+    ui::post_progress_range(ids::kCopyProgress, minimum, maximum);
+  }
+  void set_progress(int position) override { ui::post_progress_position(ids::kCopyProgress, position); }
 };
 
 // Page 6's list.
 class ComponentsPageView : public install::LineView {
  public:
-  void add_line(const std::string& text) override { add_list_line(ids::kRegisterList, text); }
+  void add_line(const std::string& text) override {
+    g_run_log.line(text);
+    add_list_line(ids::kRegisterList, text);
+  }
+  void note_failure(const std::string& what, uint32_t os_error) override {
+    g_run_log.line(failure_line(what, os_error));
+  }
+  void note(const std::string& text) override { g_run_log.line(text); }
 };
 
 // Set once a failure has stopped the installation: however the process then
@@ -44,9 +58,12 @@ class ComponentsPageView : public install::LineView {
 std::atomic<bool> g_installation_failed{false};
 
 // Tells the user why the installation stopped and ends the process; nothing
-// is rolled back. Runs on whichever thread met the failure.
-[[noreturn]] void fail_installation(const std::string& message) {
+// is rolled back. Runs on whichever thread met the failure. os_error is the
+// OS error behind it, for the /LOG= file.
+[[noreturn]] void fail_installation(const std::string& message, uint32_t os_error) {
   g_installation_failed = true;
+  g_run_log.line(failure_line(message, os_error));
+  log_exit_code(kInstallFailedExitCode);
   CurrentPage = 4;  // outside 5..6, so nothing refuses the end
   ui::message_box(message, ui::kMbIconHand, "安装错误提示！");
   ui::end_program(kInstallFailedExitCode);
@@ -55,16 +72,18 @@ std::atomic<bool> g_installation_failed{false};
 // The worker thread: unpack both archives, then tell the window.
 //
 // The worker closes its own thread handle, here and nowhere else. Nothing ever
-// waits for the thread (the interface thread must not: the worker's list and
-// bar writes wait for it), so the handle is kept only to be closed; on a
-// failure the process ends with it still open. WorkerThreadHandle is stored
-// before this reads it: the worker's first list line waits for the interface
-// thread, which is still inside StartInstallWorker until start_thread has
-// stored the handle.
+// waits for the thread (the interface thread must not: the worker's message
+// box and its flush of the list and bar wait for it), so the handle is kept
+// only to be closed; on a failure the process ends with it still open.
+// WorkerThreadHandle is stored before this reads it: the flush below waits for
+// the interface thread, which is still inside StartInstallWorker until
+// start_thread has stored the handle (the posted lines never wait).
 void InstallWorker() {
   CopyPageView view;
-  const std::string failure = install::unpack_payloads({WorkFolder, AppFolder, DataFolder}, view);
-  if (!failure.empty()) fail_installation(failure);
+  uint32_t os_error = 0;
+  const std::string failure = install::unpack_payloads({WorkFolder, AppFolder, DataFolder}, view, &os_error);
+  if (!failure.empty()) fail_installation(failure, os_error);
+  ui::flush_posted_writes();
   platform::close_thread_handle(WorkerThreadHandle);
   ui::post_notice(kWorkerFinishedNotice);
 }
@@ -83,12 +102,13 @@ void StartInstallWorker() {
   // so another name is drawn, and only a folder this run made is ever
   // deleted. Without one the first step could not copy: stop with its message.
   const std::string work = create_work_folder(WorkFolder);
-  if (work.empty()) fail_installation(install::kProgramCopyFailed);
+  if (work.empty()) fail_installation(install::kProgramCopyFailed, platform::last_os_error());
   WorkFolder = work;
   WorkFolderCreated = true;
   // Without its thread nothing would ever make Next available again: stop as
   // the first step would have, with its message.
-  if (!platform::start_thread(InstallWorker, &WorkerThreadHandle)) fail_installation(install::kProgramCopyFailed);
+  if (!platform::start_thread(InstallWorker, &WorkerThreadHandle))
+    fail_installation(install::kProgramCopyFailed, platform::last_os_error());
 }
 
 int RunExitCode() { return g_installation_failed ? kInstallFailedExitCode : 0; }
@@ -101,7 +121,7 @@ void EnterComponentsPage() {
   ComponentsPageView view;
   const install::ShortcutChoices choices{ui::get_checked(ids::kDesktopShortcutCheck) == 1,
                                          ui::get_checked(ids::kProgramsMenuCheck) == 1,
-                                         ui::get_checked(ids::kStartMenuCheck) == 1};
+                                         ui::get_checked(ids::kStartMenuCheck) == 1, g_command_line.all_users};
   install::create_shortcuts(AppFolder, choices, view);
   install::register_components(AppFolder, view);
   ui::set_disabled(ids::kBackButton, 1);
@@ -112,7 +132,13 @@ void ExitPressed() {
     refuse_to_close();
     return;
   }
-  if (CurrentPage >= 7 && WorkFolderCreated) install::install_driver_and_clean_up(WorkFolder);
+  if (CurrentPage >= 7 && WorkFolderCreated) {
+    // The driver's result is only logged: the wizard's finish is unchecked.
+    const install::DriverOutcome driver = install::install_driver_and_clean_up(WorkFolder);
+    g_run_log.line(driver.started ? driver_exit_line(driver.exit_code)
+                                  : failure_line("无法启动 msiexec", driver.os_error));
+  }
+  log_exit_code(RunExitCode());
   ui::destroy_window();
   ui::end_program(RunExitCode());
 }

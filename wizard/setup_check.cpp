@@ -5,9 +5,11 @@
 
 namespace wizard {
 
-bool CheckSetupIntact() {
+const char kSetupDamagedText[] = "对不起，安装程序文件已损坏，请重新下载后再运行！";
+
+bool CheckSetupIntact(bool show_message) {
   if (install::embedded_payloads_intact()) return true;
-  ui::message_box("对不起，安装程序文件已损坏，请重新下载后再运行！", ui::kMbIconHand, "安装错误提示！");
+  if (show_message) ui::message_box(kSetupDamagedText, ui::kMbIconHand, "安装错误提示！");
   return false;
 }
 

@@ -3,13 +3,16 @@
 
 namespace wizard {
 
+// What the user is told about a damaged setup file.
+extern const char kSetupDamagedText[];
+
 // Checks the three payloads against the checksums the build stored in the
-// program (install/payload_integrity.h). True when they match. Otherwise
-// shows "对不起，安装程序文件已损坏，请重新下载后再运行！" (flags 16, title
-// "安装错误提示！"), waits for the user and returns false; the caller then
-// ends with kExitSetupDamaged. Creates nothing either way: call before
-// StartUp, so that a damaged download leaves no work folder, no folders and
-// no log behind.
-bool CheckSetupIntact();
+// program (install/payload_integrity.h). True when they match. Otherwise,
+// with show_message, shows kSetupDamagedText (flags 16, title
+// "安装错误提示！") and waits for the user; returns false either way, and the
+// caller ends with kExitSetupDamaged (the unattended run shows nothing). Creates
+// nothing: call before StartUp, so that a damaged download leaves no work
+// folder, no folders and no uninstall log behind.
+bool CheckSetupIntact(bool show_message = true);
 
 }  // namespace wizard

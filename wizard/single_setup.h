@@ -18,10 +18,13 @@ extern const char kSetupMutexName[];
 // "安装向导已经在运行中，请不要重复运行！"
 extern const char kAlreadyRunningText[];
 
-// Takes the setup's mutex. True when no other setup runs; otherwise shows
-// kAlreadyRunningText (exclamation icon, OK, title "向导提示！") and returns
-// false once it is answered: the caller ends with kExitAlreadyRunning and
-// touches nothing.
+// Takes the setup's mutex for the rest of the process. True when no other
+// setup runs; false otherwise: the caller reports it and ends with
+// kExitAlreadyRunning, touching nothing.
 bool ClaimSingleSetup();
+
+// Shows kAlreadyRunningText (exclamation icon, OK, title "向导提示！") and
+// returns once it is answered.
+void ReportAlreadyRunning();
 
 }  // namespace wizard

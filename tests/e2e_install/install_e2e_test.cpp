@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "install_expectations.h"
 #include "machine_checks.h"
 #include "payloads/demo/com_clsids.h"
 #include "platform/files.h"
@@ -19,41 +20,13 @@
 namespace {
 
 using namespace machine_checks;
+using namespace install_expectations;
 using nav_test::wait_until;
 using nav_test::WizardDriver;
 
 constexpr char kRefusal[] = "对不起，安装向导正在安装过程中，安装向导无法关闭。";
 constexpr char kRegisteredLine[] = "-- 注册系统组件完毕。";
 constexpr int kInstallTimeoutMs = 300000;
-
-// The archives' entries as unzip listed them at build time.
-std::vector<ListedEntry> program_entries() { return listed_entries(PROGRAM_LISTING); }
-std::vector<ListedEntry> database_entries() { return listed_entries(DATABASE_LISTING); }
-
-void unregister_components() {
-  for (const DemoComServer& com : kDemoComServers)
-    RegDeleteTreeA(HKEY_CLASSES_ROOT, (std::string("CLSID\\") + com.clsid).c_str());
-}
-
-void expect_components_registered_from(const std::string& folder) {
-  for (const DemoComServer& com : kDemoComServers) {
-    const std::string server =
-        registry_text(HKEY_CLASSES_ROOT, std::string("CLSID\\") + com.clsid + "\\InprocServer32", nullptr);
-    EXPECT_STRCASEEQ(server.c_str(), (folder + com.file_name).c_str()) << com.file_name;
-  }
-}
-
-// The list lines and log records one extraction adds: one per entry and the
-// closing one, which repeats the last entry.
-void add_extraction(const std::vector<ListedEntry>& entries, const std::string& folder,
-                    std::vector<std::string>* lines, std::vector<LogRecord>* records) {
-  if (entries.empty()) return;  // listed_entries has failed the test
-  for (size_t i = 0; i <= entries.size(); ++i) {
-    const std::string path = installed_path(folder, entries[std::min(i, entries.size() - 1)].name);
-    lines->push_back("正在复制" + path);
-    records->push_back({static_cast<int64_t>(records->size()) + 1, path, 0});
-  }
-}
 
 // Presses the Exit button, posts a close request and Alt+F4's close command,
 // each answered with the refusal; the setup stays on `page`.

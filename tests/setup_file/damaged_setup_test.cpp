@@ -29,7 +29,36 @@ bool write_whole(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(out.flush());
 }
 
+// A GBK text as UTF-8, as the /LOG= file holds it.
+std::string utf8(const std::string& gbk) {
+  const std::wstring wide = automation::widen(gbk);
+  std::string out(wide.size() * 4 + 1, '\0');
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()), &out[0],
+                                    static_cast<int>(out.size()), nullptr, nullptr);
+  out.resize(n > 0 ? n : 0);
+  return out;
+}
+
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Writes a copy of the built setup to path with the middle byte of the
+// embedded payload_file inverted (nullptr: an intact copy).
+::testing::AssertionResult write_copy(const std::string& path, const char* payload_file) {
+  std::string exe = read_whole(automation::setup_exe_path());
+  if (exe.empty()) return ::testing::AssertionFailure() << "no setup to copy";
+  if (payload_file) {
+    const std::string payload = read_whole(payload_file);
+    if (payload.size() <= 4096) return ::testing::AssertionFailure() << "payload too small: " << payload_file;
+    // The payload lies in the exe as one block of its bytes (RCDATA).
+    const size_t at = exe.find(payload.substr(0, 4096));
+    if (at == std::string::npos || exe.compare(at, payload.size(), payload) != 0)
+      return ::testing::AssertionFailure() << "payload not found whole in the setup: " << payload_file;
+    char& byte = exe[at + payload.size() / 2];
+    byte = static_cast<char>(byte ^ 0xFF);
+  }
+  if (!write_whole(path, exe)) return ::testing::AssertionFailure() << "cannot write " << path;
+  return ::testing::AssertionSuccess();
+}
 
 struct DamageCase {
   const char* name;
@@ -46,20 +75,8 @@ TEST_P(DamagedSetup, SaysSoBeforeAnythingShowsAndLeavesNothing) {
   const std::string program_folder = wizard::kDefaultProgramFolder;
   ASSERT_FALSE(exists(program_folder)) << "left by another run: " << program_folder;
 
-  std::string exe = read_whole(automation::setup_exe_path());
-  ASSERT_FALSE(exe.empty());
-  if (c.payload_file) {
-    const std::string payload = read_whole(c.payload_file);
-    ASSERT_GT(payload.size(), 4096u);
-    // The payload lies in the exe as one block of its bytes (RCDATA).
-    const size_t at = exe.find(payload.substr(0, 4096));
-    ASSERT_NE(at, std::string::npos);
-    ASSERT_EQ(exe.compare(at, payload.size(), payload), 0);
-    char& byte = exe[at + payload.size() / 2];
-    byte = static_cast<char>(byte ^ 0xFF);
-  }
   const std::string copy = w.dir() + "OrvanePelmoraSetup.exe";
-  ASSERT_TRUE(write_whole(copy, exe));
+  ASSERT_TRUE(write_copy(copy, c.payload_file));
 
   automation::SetupProcess& s = w.setup();
   ASSERT_TRUE(s.start(copy, {{"TEMP", temp}, {"TMP", temp}}, w.dir()));
@@ -97,5 +114,35 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"DatabaseArchive", PAYLOAD_DATABASE_ARCHIVE_FILE},
                       DamageCase{"DriverPackage", PAYLOAD_DRIVER_PACKAGE_FILE}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// With /S nothing shows: the same code, and the reason in the /LOG= file.
+TEST(DamagedSetup, SilentRunEndsWithTheCodeAndTheReasonInItsLog) {
+  nav_test::WizardDriver w("silent_damaged");
+  const std::string temp = w.dir() + "temp\\";
+  ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
+  const std::string copy = w.dir() + "OrvanePelmoraSetup.exe";
+  ASSERT_TRUE(write_copy(copy, PAYLOAD_DRIVER_PACKAGE_FILE));
+  const std::string log = w.dir() + "setup.log";
+
+  automation::SetupProcess& s = w.setup();
+  ASSERT_TRUE(s.start(copy, {{"TEMP", temp}, {"TMP", temp}}, w.dir(), "/S /D=\"" + w.dir() + "app\" /LOG=" + log));
+  bool window_seen = false;
+  DWORD code = 99;
+  while (!s.wait_for_exit(&code, 50)) window_seen = window_seen || s.shows_a_window();
+  EXPECT_EQ(code, static_cast<DWORD>(wizard::kExitSetupDamaged));
+  EXPECT_FALSE(window_seen);
+  std::vector<std::string> left = automation::folder_entries(w.dir());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"OrvanePelmoraSetup.exe", "setup.log", "temp"}));
+  EXPECT_EQ(automation::folder_entries(temp), std::vector<std::string>{});
+
+  // UTF-8: the damage text, then the exit code as the last line.
+  const std::string text = read_whole(log);
+  EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(text.find(utf8("对不起，安装程序文件已损坏，请重新下载后再运行！")), std::string::npos) << text;
+  const std::string last = utf8("退出代码 4\r\n");
+  ASSERT_GE(text.size(), last.size());
+  EXPECT_EQ(text.substr(text.size() - last.size()), last);
+}
 
 }  // namespace
