@@ -70,9 +70,10 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 // file calls use (a 0x5C trail byte of a double-byte character is no
 // separator). Empty components (doubled separators) are kept.
 std::vector<std::string> path_components(const std::string& path) {
+  const LeadBytes& rule = system_lead_bytes();
   std::vector<std::string> parts(1);
   for (size_t i = 0; i < path.size(); ++i) {
-    if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) {
+    if (rule.is_lead(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
       parts.back() += path.substr(i, 2);
       ++i;
     } else if (is_separator(path[i])) {
@@ -95,7 +96,8 @@ bool is_dot_component(const std::string& part) {
 
 bool is_deletable_folder_path(const std::string& path) {
   std::string p = path;
-  while (!p.empty() && (p.back() == '/' || last_backslash_position(p) == p.size() - 1)) p.pop_back();
+  while (!p.empty() && (p.back() == '/' || last_backslash_position(p, system_lead_bytes()) == p.size() - 1))
+    p.pop_back();
   if (p.empty()) return false;
   // "\\?\", "\\.\" and "\??\" reach devices and whole volumes, and skip the
   // normalisation the other checks assume.

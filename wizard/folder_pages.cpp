@@ -51,7 +51,8 @@ std::string WithFinalBackslash(const std::string& text) {
   // lacks its backslash.
   std::string visible = text;
   while (!visible.empty() && visible.back() == ' ') visible.pop_back();
-  if (!visible.empty() && (visible.back() == '/' || platform::last_backslash_position(visible) == visible.size() - 1))
+  if (!visible.empty() && (visible.back() == '/' || platform::last_backslash_position(visible, platform::system_lead_bytes()) ==
+                                                          visible.size() - 1))
     return text;
   return text + "\\";
 }
