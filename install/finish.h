@@ -23,7 +23,9 @@ struct DriverOutcome {
 
 // Writes the driver package to work_folder + "OBDCE.msi", installs it with
 // msiexec (waiting for it) and deletes the work folder with everything in it.
-// No step is checked: each runs whatever the one before did.
+// No step is checked: each runs whatever the one before did. work_folder must
+// be a folder this run created (a link or a root in its place is refused by
+// delete_directory, and nothing is deleted through it).
 DriverOutcome install_driver_and_clean_up(const std::string& work_folder);
 
 }  // namespace install

@@ -62,14 +62,72 @@ bool delete_file(const std::string& path) {
   return DeleteFileA(path.c_str()) != FALSE;
 }
 
-// A drive root such as "C:", "C:\" or "\" (after the leading blanks went).
-static bool is_drive_root(const std::string& p) {
-  if (p == "\\" || p == "/") return true;
-  if (p.size() >= 2 && p[1] == ':' && p.size() <= 3) return p.size() == 2 || p[2] == '\\' || p[2] == '/';
-  return false;
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// The path's components between separators, split by the ANSI code page the
+// file calls use (a 0x5C trail byte of a double-byte character is no
+// separator). Empty components (doubled separators) are kept.
+std::vector<std::string> path_components(const std::string& path) {
+  const LeadBytes& rule = system_lead_bytes();
+  std::vector<std::string> parts(1);
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (rule.is_lead(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+      parts.back() += path.substr(i, 2);
+      ++i;
+    } else if (is_separator(path[i])) {
+      parts.emplace_back();
+    } else {
+      parts.back() += path[i];
+    }
+  }
+  return parts;
 }
 
-static void remove_tree_below(const std::string& folder) {
+// A component Windows would read as "this folder" or "the parent": only dots
+// and blanks (trailing dots and blanks are dropped from names, so "..." and
+// ". ." are the same as "." or "..").
+bool is_dot_component(const std::string& part) {
+  return !part.empty() && part.find_first_not_of(". ") == std::string::npos && part.find('.') != std::string::npos;
+}
+
+}  // namespace
+
+bool is_deletable_folder_path(const std::string& path) {
+  std::string p = path;
+  while (!p.empty() && (p.back() == '/' || last_backslash_position(p, system_lead_bytes()) == p.size() - 1))
+    p.pop_back();
+  if (p.empty()) return false;
+  // "\\?\", "\\.\" and "\??\" reach devices and whole volumes, and skip the
+  // normalisation the other checks assume.
+  if (p.size() >= 4 && is_separator(p[0]) && (p[1] == '?' || is_separator(p[1])) &&
+      (p[2] == '?' || p[2] == '.') && is_separator(p[3]))
+    return false;
+  const std::vector<std::string> parts = path_components(p);
+  for (const std::string& part : parts)
+    if (is_dot_component(part)) return false;
+  const bool has_drive = p.size() >= 2 && p[1] == ':';
+  if (has_drive && is_dot_component(parts[0].substr(2))) return false;  // "C:.."
+  // Roots: "\", "X:", "X:\" (and "X:" with anything but a name after it),
+  // "\\server" and "\\server\share".
+  if (p.size() >= 2 && is_separator(p[0]) && is_separator(p[1])) {
+    size_t named = 0;
+    for (size_t k = 2; k < parts.size(); ++k)
+      if (!parts[k].empty()) ++named;
+    return named >= 3;  // server, share and at least one folder
+  }
+  size_t named = 0;
+  for (const std::string& part : parts)
+    if (!part.empty()) ++named;
+  if (named == 0) return false;
+  if (has_drive && named == 1) return parts[0].size() > 2;  // "X:" or "X:\" alone is a root; "X:name" is not
+  return true;
+}
+
+namespace {
+
+void remove_tree_below(const std::string& folder) {
   // folder ends with a backslash
   WIN32_FIND_DATAA data;
   HANDLE h = FindFirstFileA((folder + "*.*").c_str(), &data);
@@ -90,18 +148,45 @@ static void remove_tree_below(const std::string& folder) {
   FindClose(h);
 }
 
+// The folder itself opened without following a link and without sharing
+// delete access: while the handle is open nobody can rename, delete or
+// replace it (nor a folder above it), so the tree removed below is the one
+// checked here. Invalid when it is no folder or is a link or junction.
+HANDLE pin_real_folder(const std::string& folder) {
+  const DWORD attributes = GetFileAttributesA(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return INVALID_HANDLE_VALUE;
+  HANDLE h = CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return h;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    CloseHandle(h);
+    return INVALID_HANDLE_VALUE;
+  }
+  return h;
+}
+
+}  // namespace
+
 bool delete_directory(const std::string& path) {
   size_t start = path.find_first_not_of(' ');
   if (start == std::string::npos) return false;
   std::string p = path.substr(start);
-  if (is_drive_root(p)) return false;
+  if (!is_deletable_folder_path(p)) return false;
   // Joining with "\" must not double a separator the caller already gave (a
   // 0x5C that is the second byte of a double-byte character is no separator).
   std::string folder = p;
   while (!folder.empty() && (folder.back() == '/' || last_backslash_position(folder, system_lead_bytes()) == folder.size() - 1))
     folder.pop_back();
-  if (folder.empty() || is_drive_root(folder)) return false;
+  HANDLE pin = pin_real_folder(folder);
+  if (pin == INVALID_HANDLE_VALUE) return false;
   remove_tree_below(folder + "\\");
+  CloseHandle(pin);
+  // Should a link take the folder's place in this instant, removing it
+  // removes the link, never what it points to.
   return RemoveDirectoryA(folder.c_str()) != FALSE;
 }
 
@@ -154,22 +239,28 @@ static std::string drive_root(const std::string& text) {
   return std::string();
 }
 
+int64_t kilobytes_of_bytes(uint64_t bytes) { return static_cast<int64_t>(bytes / 1024); }
+
+int64_t kilobytes_of_clusters(uint32_t free_clusters, uint32_t sectors_per_cluster, uint32_t bytes_per_sector) {
+  return kilobytes_of_bytes(static_cast<uint64_t>(free_clusters) * sectors_per_cluster * bytes_per_sector);
+}
+
+int32_t kilobytes_as_32_bits(int64_t kilobytes) {
+  if (kilobytes < 0) return -1;
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(kilobytes)));
+}
+
 int64_t disk_free_kilobytes64(const std::string& text) {
   std::string root = drive_root(text);
   const char* r = root.empty() ? nullptr : root.c_str();
   ULARGE_INTEGER available, total, free_total;
-  if (GetDiskFreeSpaceExA(r, &available, &total, &free_total))
-    return static_cast<int64_t>(available.QuadPart / 1024);
+  if (GetDiskFreeSpaceExA(r, &available, &total, &free_total)) return kilobytes_of_bytes(available.QuadPart);
   DWORD sectors, bytes_per_sector, free_clusters, clusters;
   if (GetDiskFreeSpaceA(r, &sectors, &bytes_per_sector, &free_clusters, &clusters))
-    return static_cast<int64_t>(static_cast<uint64_t>(free_clusters) * sectors * bytes_per_sector / 1024);
+    return kilobytes_of_clusters(free_clusters, sectors, bytes_per_sector);
   return -1;
 }
 
-int32_t disk_free_space(const std::string& text) {
-  int64_t kb = disk_free_kilobytes64(text);
-  if (kb < 0) return -1;
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(kb)));
-}
+int32_t disk_free_space(const std::string& text) { return kilobytes_as_32_bits(disk_free_kilobytes64(text)); }
 
 }  // namespace platform

@@ -30,10 +30,21 @@ bool folder_exists(const std::string& path);
 // DeleteFileA; true when the file was deleted.
 bool delete_file(const std::string& path);
 
+// True when path may be given to delete_directory: not empty, not a root
+// ("\", "X:", "X:\", "\\server\share"), no "." or ".." component (nor one of
+// only dots and blanks, which Windows reads the same way), no device or
+// verbatim prefix ("\\?\", "\\.\", "\??\"). Text only; the file system is not
+// asked. Trailing separators are ignored.
+bool is_deletable_folder_path(const std::string& path);
+
 // Removes a folder and everything below it, depth-first. Leading blanks are
-// skipped; an empty path or a drive root gives false and deletes nothing.
-// Entries whose names begin with "." are skipped and single failures are
-// ignored; true when the folder itself was removed.
+// skipped; a path is_deletable_folder_path refuses gives false and deletes
+// nothing. The folder itself must be a real folder: a link or junction in its
+// place gives false and nothing is deleted, nor anything it points to (links
+// further down are removed as links). The folder is held open against being
+// renamed or replaced while its tree is removed. Entries whose names begin
+// with "." are skipped and single failures are ignored; true when the folder
+// itself was removed.
 bool delete_directory(const std::string& path);
 
 // Creates or truncates the file and writes the blocks in order. False for an
@@ -52,5 +63,16 @@ int32_t disk_free_space(const std::string& text);
 // The same query without the 32-bit truncation: the true number of KB free to
 // the caller (drives with more than 2,147,483,647 KB free); -1 on failure.
 int64_t disk_free_kilobytes64(const std::string& text);
+
+// The conversions behind the two queries, kept apart so they can be checked
+// at fixed values (above 4 GB, above 2,147,483,647 KB) whatever the host's
+// disk holds. Bytes / 1,024, truncated; computed in 64 bits throughout.
+int64_t kilobytes_of_bytes(uint64_t bytes);
+// free clusters x sectors per cluster x bytes per sector, in KB (the fallback
+// query's three 32-bit figures multiply beyond 32 bits on any large disk).
+int64_t kilobytes_of_clusters(uint32_t free_clusters, uint32_t sectors_per_cluster, uint32_t bytes_per_sector);
+// The low 32 bits of a KB count as a signed number (2^31 KB and more wrap);
+// -1 for a negative count (a failed query).
+int32_t kilobytes_as_32_bits(int64_t kilobytes);
 
 }  // namespace platform

@@ -44,6 +44,27 @@ std::string FreeSpaceText(const std::string& box_text, int64_t free_kilobytes) {
   return "剩余空间：" + FormatGigabytes(free_kilobytes);
 }
 
+std::string WithFinalBackslash(const std::string& text) {
+  if (only_blanks(text)) return text;
+  // Blanks after the last separator are left as typed (the boxes keep
+  // blanks); only a text whose last visible character is not a separator
+  // lacks its backslash.
+  std::string visible = text;
+  while (!visible.empty() && visible.back() == ' ') visible.pop_back();
+  if (!visible.empty() && (visible.back() == '/' || platform::last_backslash_position(visible, platform::system_lead_bytes()) ==
+                                                          visible.size() - 1))
+    return text;
+  return text + "\\";
+}
+
+void LeaveFolderPage(int page) {
+  if (page != 2 && page != 3) return;
+  const int box = page == 2 ? ids::kProgramFolderEdit : ids::kDatabaseFolderEdit;
+  const std::string text = ui::get_text(box);
+  const std::string folder = WithFinalBackslash(text);
+  if (folder != text) ui::set_text(box, folder);
+}
+
 void EnterProgramFolderPage() {
   if (only_blanks(ui::get_text(ids::kProgramFolderEdit)))
     ui::set_text(ids::kProgramFolderEdit, kDefaultProgramFolder);

@@ -41,6 +41,19 @@ void EnterProgramFolderPage();
 // of the database archive.
 void EnterDatabaseFolderPage();
 
+// A typed folder taken as that folder: text + "\" when its last character
+// other than ASCII blanks is not a separator ("\" that is a character of its
+// own, not the trail byte of a GBK character, or "/"); text that is empty or
+// only blanks (full-width ones too) is returned unchanged. Folder and file names are joined without a separator, so
+// "C:\Shop" must become "C:\Shop\" before anything is joined to it.
+std::string WithFinalBackslash(const std::string& text);
+
+// Leaving page 2 or 3 (either way): the page's folder box gets its final
+// backslash (WithFinalBackslash), so the box shows the folder that the
+// database default, the log, the shortcuts and the registrations will use.
+// Any other page: nothing.
+void LeaveFolderPage(int page);
+
 // Click of 按钮1: a chosen folder F puts F + "\OrvaneSoft\PelmoraSystem\"
 // into the program box; Cancel changes nothing.
 void BrowseProgramFolder();

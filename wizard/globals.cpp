@@ -11,6 +11,7 @@ namespace wizard {
 
 std::string WorkFolderKey;
 std::string WorkFolder;
+bool WorkFolderCreated = false;
 std::atomic<int32_t> CurrentPage{0};
 std::string AppFolder;
 std::string DataFolder;

@@ -8,7 +8,8 @@
 namespace wizard {
 
 extern std::string WorkFolderKey;   // fixed key text; only draws the work folder's name
-extern std::string WorkFolder;      // temp folder + six hex digits + "\"; created by the worker
+extern std::string WorkFolder;      // temp folder + six hex digits + "\"; made on entering page 5
+extern bool WorkFolderCreated;      // this run created WorkFolder: only then may it be deleted
 // Wizard page 0..7. Atomic because two threads use it: the interface thread
 // navigates, and the install worker's failure path writes 4 (install_pages.cpp)
 // while the interface thread may be reading it to answer Exit or a close.

@@ -12,6 +12,7 @@
 #include "wizard/control_ids.h"
 #include "wizard/globals.h"
 #include "wizard/run_log.h"
+#include "wizard/work_folder.h"
 
 namespace wizard {
 
@@ -96,6 +97,14 @@ void refuse_to_close() {
 }  // namespace
 
 void StartInstallWorker() {
+  // The work folder is made here, before the worker writes into it: a folder
+  // of the drawn name that appeared since start-up belongs to someone else,
+  // so another name is drawn, and only a folder this run made is ever
+  // deleted. Without one the first step could not copy: stop with its message.
+  const std::string work = create_work_folder(WorkFolder);
+  if (work.empty()) fail_installation(install::kProgramCopyFailed, platform::last_os_error());
+  WorkFolder = work;
+  WorkFolderCreated = true;
   // Without its thread nothing would ever make Next available again: stop as
   // the first step would have, with its message.
   if (!platform::start_thread(InstallWorker, &WorkerThreadHandle))
@@ -123,7 +132,7 @@ void ExitPressed() {
     refuse_to_close();
     return;
   }
-  if (CurrentPage >= 7) {
+  if (CurrentPage >= 7 && WorkFolderCreated) {
     // The driver's result is only logged: the wizard's finish is unchecked.
     const install::DriverOutcome driver = install::install_driver_and_clean_up(WorkFolder);
     g_run_log.line(driver.started ? driver_exit_line(driver.exit_code)

@@ -15,8 +15,10 @@ constexpr int kInstallFailedExitCode = kExitInstallStopped;
 // Notice the worker posts to the window when both archives are installed.
 constexpr int kWorkerFinishedNotice = 1;
 
-// Page 5: starts InstallWorker on its own thread, its handle in
-// WorkerThreadHandle, and returns at once. Next stays disabled until the
+// Page 5: makes the work folder (create_work_folder: WorkFolder becomes the
+// folder this run created, WorkFolderCreated true; none made stops the
+// installation with the copy step's message), then starts InstallWorker on
+// its own thread, its handle in WorkerThreadHandle, and returns at once. Next stays disabled until the
 // worker's finished notice arrives, so page 6 never overlaps the worker's use
 // of the uninstall log.
 void StartInstallWorker();
@@ -33,7 +35,8 @@ void WorkerNotice(int code);
 void EnterComponentsPage();
 
 // Click of the Exit button 按钮3: refused on pages 5 and 6; on page 7 the
-// driver package is installed and the work folder removed; then the program
+// driver package is installed and the work folder removed (only one this run
+// created: WorkFolderCreated); then the program
 // ends with RunExitCode().
 void ExitPressed();
 

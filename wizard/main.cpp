@@ -9,11 +9,15 @@
 #include "wizard/install_pages.h"
 #include "wizard/run_log.h"
 #include "wizard/setup_check.h"
+#include "wizard/single_setup.h"
 #include "wizard/unattended.h"
 
 int main() {
   // Before anything loads a DLL on demand: only the system folder is searched.
   platform::restrict_dll_search_to_system_folder();
+  // One setup at a time: the machine-wide name is taken before anything is
+  // touched; a second copy ends below, once it knows whether it may say so.
+  const bool only_setup = wizard::ClaimSingleSetup();
 
   // ---- The command line, before anything is touched: /? and a malformed line
   // end the run here (exit 0 and 2); /S shows no message box from here on.
@@ -21,6 +25,18 @@ int main() {
   if (const int early_exit = wizard::handle_command_line(&arguments); early_exit >= 0) return early_exit;
   const bool silent = wizard::g_command_line.silent;
   // ---------------------------------------------------------------------------
+
+  // Another setup runs: say so (the unattended run in its log) and end
+  // without a window, a log of records or a folder.
+  if (!only_setup) {
+    if (silent) {
+      wizard::log_unattended_refusal(wizard::g_command_line, arguments, wizard::kAlreadyRunningText,
+                                     wizard::kExitAlreadyRunning);
+    } else {
+      wizard::ReportAlreadyRunning();
+    }
+    return wizard::kExitAlreadyRunning;
+  }
 
   // Payload integrity: a damaged setup file stops here, before anything is created.
   if (!wizard::CheckSetupIntact(!silent)) {

@@ -62,6 +62,9 @@ void ShowCurrentPage() {
 
 void GoToPage(int32_t flag1, int32_t flag2) {
   if (flag2 == 0) flag1 = 0;
+  // A folder typed on page 2 or 3 is a folder: it gets its final backslash
+  // before page 3's default or page 4's capture reads it.
+  LeaveFolderPage(CurrentPage);
   CurrentPage += flag1 != 0 ? 1 : -1;
   if (CurrentPage < 0) CurrentPage = 0;
   ShowCurrentPage();

@@ -4,6 +4,7 @@
 #include "install/folder_checks.h"
 #include "install/unpack.h"
 #include "platform/files.h"
+#include "platform/os_error.h"
 #include "platform/shell.h"
 #include "wizard/exit_codes.h"
 #include "wizard/folder_pages.h"
@@ -90,6 +91,16 @@ int run_unattended(const SetupOptions& options, const std::string& arguments) {
       view.failure(std::string(install::kDatabaseFolderRefused) + " " + DataFolder, os_error);
       return finish(kExitFolderNotMade);
   }
+
+  // The work folder this run makes and owns (a name taken since the draw is
+  // drawn again); only it is deleted afterwards.
+  const std::string work = create_work_folder(WorkFolder);
+  if (work.empty()) {
+    view.failure(std::string(install::kProgramCopyFailed) + " " + WorkFolder, platform::last_os_error());
+    return finish(kExitInstallStopped);
+  }
+  WorkFolder = work;
+  WorkFolderCreated = true;
 
   // The install worker's part, on this thread.
   const std::string failure = install::unpack_payloads({WorkFolder, AppFolder, DataFolder}, view, &os_error);

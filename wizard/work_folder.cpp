@@ -43,4 +43,28 @@ std::string derive_work_folder() {
   return draw_work_folder(temp, kWorkFolderKey, [](const std::string& path) { return platform::file_exists(path); });
 }
 
+std::string create_drawn_work_folder(const std::string& work_folder, const std::string& key,
+                                     const std::function<bool(const std::string&)>& create,
+                                     const std::function<bool(const std::string&)>& exists) {
+  // temp folder + six characters + "\"
+  if (work_folder.size() < 7 || work_folder.back() != '\\') return std::string();
+  const std::string temp = work_folder.substr(0, work_folder.size() - 7);
+  std::string candidate = work_folder.substr(0, work_folder.size() - 1);
+  for (int attempt = 0; attempt < kMaxDraws; ++attempt) {
+    if (create(candidate)) return candidate + "\\";
+    if (!exists(candidate)) return std::string();  // not a taken name: the folder cannot be made here
+    const std::string drawn = draw_work_folder(temp, key, exists);
+    if (drawn.empty()) return std::string();
+    candidate = drawn.substr(0, drawn.size() - 1);
+  }
+  return std::string();
+}
+
+std::string create_work_folder(const std::string& drawn_work_folder) {
+  if (drawn_work_folder.size() > 7) platform::create_folder_path(drawn_work_folder.substr(0, drawn_work_folder.size() - 7));
+  return create_drawn_work_folder(
+      drawn_work_folder, kWorkFolderKey, [](const std::string& path) { return platform::create_directory(path); },
+      [](const std::string& path) { return platform::file_exists(path); });
+}
+
 }  // namespace wizard

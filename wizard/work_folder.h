@@ -30,4 +30,22 @@ std::string draw_work_folder(const std::string& temp_folder, const std::string& 
 // against the file system. The folder itself is not created.
 std::string derive_work_folder();
 
+// Makes the work folder drawn earlier (work_folder, temp folder + six
+// characters + "\") so that this run owns it: `create` (one level, failing
+// when the name exists) must succeed. When the name has been taken since it
+// was drawn (`exists` says so after create failed), another name is drawn and
+// created in its place, so a folder this run did not make is never used nor
+// later deleted. Returns the created folder with its backslash (work_folder
+// itself or its replacement); empty when none could be created (the folder
+// above is missing or refuses, or no free name turned up).
+std::string create_drawn_work_folder(const std::string& work_folder, const std::string& key,
+                                     const std::function<bool(const std::string&)>& create,
+                                     const std::function<bool(const std::string&)>& exists);
+
+// create_drawn_work_folder on the file system with kWorkFolderKey, after
+// making the temporary folder if it is missing: the work folder this run now
+// owns, or empty when none could be made. Call it before anything is written
+// to the work folder; only a folder it returned may later be deleted.
+std::string create_work_folder(const std::string& drawn_work_folder);
+
 }  // namespace wizard

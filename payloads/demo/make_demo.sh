@@ -132,6 +132,15 @@ make_program() {
   for i in "${!names[@]}"; do text $((900 + i)) "$(size_of "$i" 8000 30000)" xml > "$reports/$(gbk "${names[$i]}").grf"; done
   for i in $(seq 1 12); do text $((950 + i)) "$(size_of "$i" 6000 20000)" xml > "$reports/$(gbk 月度报表)/$(printf %02d "$i")$(gbk 月).grf"; done
 
+  # Names holding the byte 0x5C ("\\") as the trail byte of a GBK character:
+  # "淺" (9C 5C) ends the folder's name and the name of a file without an
+  # extension, "禱" (B6 5C) lies inside a file's name. Reading that byte as a
+  # separator would split them where Windows does not.
+  local trail; trail="$tree/$(gbk 配色淺)"
+  mkdir -p "$trail"
+  text 990 4000 txt > "$trail/$(gbk 禱告单).txt"
+  text 991 3000 ini > "$trail/$(gbk 色板淺)"
+
   pack "$tree" "$out"
 }
 

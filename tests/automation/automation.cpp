@@ -1,6 +1,7 @@
 #include "automation.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 
@@ -185,17 +186,16 @@ bool SetupProcess::start_setup(const std::string& temp_folder) {
 HWND SetupProcess::wait_for_window(const std::string& title, int timeout_ms) {
   FindWindowArgs args{pid_, widen(title), nullptr};
   DWORD start = GetTickCount();
-  while (static_cast<int>(GetTickCount() - start) < timeout_ms) {
+  for (;;) {  // looks at least once
     args.found = nullptr;
     EnumWindows(find_top_window, reinterpret_cast<LPARAM>(&args));
     if (args.found) {
       window_ = args.found;
       return window_;
     }
-    if (!running()) return nullptr;
+    if (!running() || static_cast<int>(GetTickCount() - start) >= timeout_ms) return nullptr;
     sleep_a_little();
   }
-  return nullptr;
 }
 
 HWND SetupProcess::control(int id) const {
@@ -274,7 +274,8 @@ bool SetupProcess::type_text(int id, const std::string& text) {
 bool SetupProcess::wait_for_message_box(MessageBoxInfo* info, int timeout_ms) {
   FindBoxArgs args{pid_, nullptr};
   DWORD start = GetTickCount();
-  while (static_cast<int>(GetTickCount() - start) < timeout_ms) {
+  // Looks at least once, so a timeout of 0 asks "is one shown now?".
+  for (;;) {
     args.found = nullptr;
     EnumWindows(find_box, reinterpret_cast<LPARAM>(&args));
     if (args.found) {
@@ -284,10 +285,59 @@ bool SetupProcess::wait_for_message_box(MessageBoxInfo* info, int timeout_ms) {
       info->thread_id = GetWindowThreadProcessId(args.found, nullptr);
       return true;
     }
-    if (!running()) return false;
+    if (!running() || static_cast<int>(GetTickCount() - start) >= timeout_ms) return false;
     sleep_a_little();
   }
-  return false;
+}
+
+int SetupProcess::message_box_flags(const MessageBoxInfo& box) const {
+  if (!process_ || !box.hwnd) return -1;
+  int buttons = 0;
+  if (GetDlgItem(box.hwnd, IDCANCEL)) buttons = MB_OKCANCEL;
+  for (int id : {IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO})
+    if (GetDlgItem(box.hwnd, id)) return -1;
+  if (!GetDlgItem(box.hwnd, IDOK)) return -1;
+
+  // LoadLibraryA lies at the same address in every process of a session
+  // (kernel32 is mapped once); the probe's export is found at the same
+  // offset from wherever the DLL lands in the setup.
+  const std::string dll = BOX_ICON_PROBE_DLL;
+  HMODULE local = LoadLibraryA(dll.c_str());
+  if (!local) return -1;
+  const uintptr_t offset =
+      reinterpret_cast<uintptr_t>(GetProcAddress(local, "box_icon")) - reinterpret_cast<uintptr_t>(local);
+  auto run_remote = [&](LPTHREAD_START_ROUTINE start, void* arg, DWORD* result) {
+    HANDLE thread = CreateRemoteThread(process_, nullptr, 0, start, arg, 0, nullptr);
+    if (!thread) return false;
+    const bool done = WaitForSingleObject(thread, kSendTimeoutMs) == WAIT_OBJECT_0 && GetExitCodeThread(thread, result);
+    CloseHandle(thread);
+    return done;
+  };
+  void* remote_name = VirtualAllocEx(process_, nullptr, dll.size() + 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  DWORD module = 0, icon = 0;
+  const bool ok =
+      remote_name && WriteProcessMemory(process_, remote_name, dll.c_str(), dll.size() + 1, nullptr) &&
+      run_remote(reinterpret_cast<LPTHREAD_START_ROUTINE>(
+                     reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA"))),
+                 remote_name, &module) &&
+      module != 0 &&
+      run_remote(reinterpret_cast<LPTHREAD_START_ROUTINE>(static_cast<uintptr_t>(module) + offset), box.hwnd, &icon);
+  if (remote_name) VirtualFreeEx(process_, remote_name, 0, MEM_RELEASE);
+  FreeLibrary(local);
+  if (!ok || icon == 1) return -1;
+  return static_cast<int>(icon) | buttons;
+}
+
+bool SetupProcess::wait_for_no_message_box(int timeout_ms) {
+  FindBoxArgs args{pid_, nullptr};
+  DWORD start = GetTickCount();
+  for (;;) {
+    args.found = nullptr;
+    EnumWindows(find_box, reinterpret_cast<LPARAM>(&args));
+    if (!args.found) return true;
+    if (static_cast<int>(GetTickCount() - start) >= timeout_ms) return false;
+    sleep_a_little();
+  }
 }
 
 bool SetupProcess::answer(const MessageBoxInfo& box, int button) {

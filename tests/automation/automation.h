@@ -75,10 +75,21 @@ class SetupProcess {
   // selection (the box raises its change notification as on typing).
   bool type_text(int id, const std::string& text);
 
-  // Waits for a message box (dialog class #32770) of the process.
+  // Waits for a message box (dialog class #32770) of the process; looks at
+  // least once, also with a timeout of 0.
   bool wait_for_message_box(MessageBoxInfo* info, int timeout_ms = 30000);
   // Presses the box's button `button` (IDOK = 1).
   bool answer(const MessageBoxInfo& box, int button = IDOK);
+  // The flags a message box of this process was shown with, as far as they
+  // show: its icon (MB_ICONHAND 16, MB_ICONEXCLAMATION 48, ... or 0 for
+  // none) plus its buttons (MB_OK 0, MB_OKCANCEL 1, MB_YESNO 4 ...; only
+  // MB_OK and MB_OKCANCEL are told apart here, anything else gives -1).
+  // The icon is read inside the setup's process by a probe DLL loaded there.
+  // -1 when it cannot be read.
+  int message_box_flags(const MessageBoxInfo& box) const;
+  // True once no message box of the process is shown, waiting up to
+  // timeout_ms; false while one still is after that.
+  bool wait_for_no_message_box(int timeout_ms = 30000);
 
   // Waits for the process to end; false on timeout. *exit_code gets its code.
   bool wait_for_exit(DWORD* exit_code, int timeout_ms = 30000);

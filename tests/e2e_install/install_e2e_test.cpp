@@ -15,7 +15,6 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/shell.h"
-#include "platform/zip_extract.h"
 #include "wizard_driver.h"
 
 namespace {
@@ -24,28 +23,33 @@ using namespace machine_checks;
 using namespace install_expectations;
 using nav_test::wait_until;
 using nav_test::WizardDriver;
-using platform::zip::CentralEntry;
 
 constexpr char kRefusal[] = "对不起，安装向导正在安装过程中，安装向导无法关闭。";
 constexpr char kRegisteredLine[] = "-- 注册系统组件完毕。";
 constexpr int kInstallTimeoutMs = 300000;
 
-// Presses the Exit button and posts a close request, each answered with the
-// refusal; the setup stays on `page`.
+// Presses the Exit button, posts a close request and Alt+F4's close command,
+// each answered with the refusal; the setup stays on `page`.
 void expect_close_refused(WizardDriver& w, int page) {
   automation::SetupProcess& s = w.setup();
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
     if (attempt == 0) {
       ASSERT_TRUE(s.post_click(ids::kExitButton));
-    } else {
+    } else if (attempt == 1) {
       ASSERT_TRUE(PostMessageW(s.window(), WM_CLOSE, 0, 0));
+    } else {
+      ASSERT_TRUE(PostMessageW(s.window(), WM_SYSCOMMAND, SC_CLOSE, 0));
     }
     automation::MessageBoxInfo box;
     ASSERT_TRUE(w.wait_for_box(&box)) << "page " << page << " attempt " << attempt;
     EXPECT_EQ(box.title, "向导提示！");
     EXPECT_EQ(box.text, kRefusal);
+    EXPECT_EQ(s.message_box_flags(box), MB_ICONEXCLAMATION | MB_OK);
     ASSERT_TRUE(s.answer(box));
-    ASSERT_TRUE(wait_until([&] { return !s.wait_for_message_box(&box, 0); }));
+    // This box is gone from the screen before the next request: the next
+    // refusal cannot be this one still closing. (It is hidden at once and
+    // destroyed a little later, so only its being shown is waited for.)
+    ASSERT_TRUE(s.wait_for_no_message_box());
     EXPECT_TRUE(s.running());
     EXPECT_EQ(w.shown_page(), page);
   }
@@ -97,11 +101,14 @@ std::vector<std::pair<std::string, std::string>> temp_env(const RunFolders& f) {
 
 TEST(Install, FullInstallWithEveryShortcutRunFromAFolderWithPlantedTools) {
   ComScope com;
-  uninstall_demo_driver();
+  // The driver absent before: the check after the install sees this run's.
+  ASSERT_TRUE(uninstall_demo_driver());
   unregister_components();
   WizardDriver w("full");
-  // Blanks and Chinese characters in both folders.
-  const RunFolders f{w.dir() + "temp\\", w.dir() + "Pelmora 程序\\", w.dir() + "数据 库\\mysql\\"};
+  // Blanks and Chinese characters in both folders, and characters whose GBK
+  // trail byte is 0x5C: "淺" (9C 5C) right before the folder's backslash, "禱"
+  // (B6 5C) inside a name. The program archive holds such names too.
+  const RunFolders f{w.dir() + "temp\\", w.dir() + "Pelmora 程序淺\\", w.dir() + "数据 禱库\\mysql\\"};
   ASSERT_TRUE(platform::create_folder_path(f.temp));
 
   // The setup runs from a download folder and a current folder that both
@@ -130,8 +137,8 @@ TEST(Install, FullInstallWithEveryShortcutRunFromAFolderWithPlantedTools) {
   run_worker(w);
   expect_close_refused(w, 5);
 
-  const std::vector<CentralEntry> program = entries_of(PAYLOAD_PROGRAM_ARCHIVE);
-  const std::vector<CentralEntry> database = entries_of(PAYLOAD_DATABASE_ARCHIVE);
+  const std::vector<ListedEntry> program = program_entries();
+  const std::vector<ListedEntry> database = database_entries();
   std::vector<std::string> lines = {"程序下在进行解压缩文件包，请稍候……", "文件准备就绪，开始复制文件到指定的目录"};
   std::vector<LogRecord> records = {{1, f.program, 5}};
   add_extraction(program, f.program, &lines, &records);
@@ -178,7 +185,14 @@ TEST(Install, FullInstallWithEveryShortcutRunFromAFolderWithPlantedTools) {
   EXPECT_STRCASEEQ(shortcut_target(links.programs).c_str(), (f.program + "Pelmora_System.exe").c_str());
   EXPECT_STRCASEEQ(shortcut_target(links.group_program).c_str(), (f.program + "Pelmora_System.exe").c_str());
   EXPECT_STRCASEEQ(shortcut_target(links.group_uninstall).c_str(), (f.program + "Orvane_Uninstall.exe").c_str());
-  EXPECT_TRUE(nav_test::is_file(links.group_help));
+  // This run's help shortcut (none was left before it), with its
+  // description. Its target is not compared: the address is given to
+  // IShellLinkA::SetPath, which Wine stores as a file path relative to the
+  // current folder ("...\\https:\\www.orvane.example\\..."), so the shortcut
+  // does not reach the address under Wine; what Windows makes of it is open.
+  const ShortcutFields help = shortcut_fields(links.group_help);
+  EXPECT_EQ(help.description, "在线使用帮助");
+  EXPECT_NE(help.target, "");
   expect_components_registered_from(f.program);
 
   const std::string driver = demo_driver_file();
@@ -192,24 +206,40 @@ TEST(Install, FullInstallWithEveryShortcutRunFromAFolderWithPlantedTools) {
 }
 
 TEST(Install, NoShortcutTickedAndAClosedLastPageInstallNoDriver) {
-  uninstall_demo_driver();
+  ASSERT_TRUE(uninstall_demo_driver());
   unregister_components();
   WizardDriver w("plain");
   const RunFolders f{w.dir() + "temp\\", w.dir() + "app\\", w.dir() + "db\\"};
   ASSERT_TRUE(platform::create_folder_path(f.temp));
   ASSERT_TRUE(w.start_program(automation::setup_exe_path(), temp_env(f), w.dir()));
-  fill_pages(w, f, false);
-  run_worker(w);
+  // Typed without their final backslash: each becomes that folder.
+  const std::string program_typed = f.program.substr(0, f.program.size() - 1);
+  const std::string database_typed = f.database.substr(0, f.database.size() - 1);
+  fill_pages(w, {f.temp, program_typed, database_typed}, false);
+  EXPECT_EQ(w.text(ids::kProgramFolderEdit), f.program);
+  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), f.database);
+
+  // Every way of closing is refused while the worker is still unpacking (the
+  // program archive's entries take many list lines; the first few are shown).
+  ASSERT_TRUE(w.post_next());
+  ASSERT_TRUE(wait_until([&] { return w.setup().list_items(ids::kCopyList).size() >= 3; }));
+  expect_close_refused(w, 5);
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const std::vector<std::string> lines = w.setup().list_items(ids::kCopyList);
+        return !lines.empty() && lines.back() == "程序安装完毕。" && w.setup().enabled(ids::kNextButton);
+      },
+      kInstallTimeoutMs));
   run_components_page(w);
   EXPECT_EQ(w.setup().list_items(ids::kRegisterList), std::vector<std::string>{kRegisteredLine});
   expect_components_registered_from(f.program);
 
   // No page-6 record: the log ends with the database's closing record.
-  const std::vector<CentralEntry> program = entries_of(PAYLOAD_PROGRAM_ARCHIVE);
-  const std::vector<CentralEntry> database = entries_of(PAYLOAD_DATABASE_ARCHIVE);
+  const std::vector<ListedEntry> program = program_entries();
+  const std::vector<ListedEntry> database = database_entries();
   const std::vector<LogRecord> records = log_records(f.program + "uninstall.log");
   ASSERT_EQ(records.size(), 1 + (program.size() + 1) + (database.size() + 1));
-  EXPECT_EQ(records.back().path, installed_path(f.database, database.back()));
+  EXPECT_EQ(records.back().path, installed_path(f.database, database.back().name));
 
   // A close request on the last page ends the setup without the driver and
   // leaves the work folder with the two archive copies.
@@ -273,6 +303,7 @@ TEST_P(InstallFailure, ShowsItsMessageAndEndsWithAFailureCode) {
   ASSERT_TRUE(w.setup().wait_for_message_box(&box, kInstallTimeoutMs));
   EXPECT_EQ(box.title, "安装错误提示！");
   EXPECT_EQ(box.text, c.message);
+  EXPECT_EQ(w.setup().message_box_flags(box), MB_ICONHAND | MB_OK);
   if (c.close_while_message_is_up) {
     ASSERT_TRUE(PostMessageW(w.setup().window(), WM_CLOSE, 0, 0));
   } else {
@@ -304,6 +335,55 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"DatabaseFileCannotBeWritten", nullptr, nullptr, "my.ini",
                     "对不起，安装数据库出现错误，安装无法进行，请检查文件后重试！", false}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// The database archive's copy into the work folder fails: its message,
+// a failure code, the program archive unpacked and logged. The worker is
+// held still at a known point to plant the fault: with the window's thread
+// suspended, its next list line waits, and the program archive's hundreds of
+// lines lie between the work folder's first copy and the database step.
+TEST(Install, DatabaseCopyFailureShowsItsMessage) {
+  WizardDriver w("dbcopy");
+  const RunFolders f{w.dir() + "temp\\", w.dir() + "app\\", w.dir() + "db\\"};
+  ASSERT_TRUE(platform::create_folder_path(f.temp));
+  ASSERT_TRUE(w.start_program(automation::setup_exe_path(), temp_env(f), w.dir()));
+  fill_pages(w, f, false);
+  const DWORD ui_thread = GetWindowThreadProcessId(w.setup().window(), nullptr);
+  HANDLE ui = OpenThread(THREAD_SUSPEND_RESUME, FALSE, ui_thread);
+  ASSERT_NE(ui, nullptr);
+
+  ASSERT_TRUE(w.post_next());
+  std::string work;
+  ASSERT_TRUE(wait_until([&] {
+    const std::vector<std::string> made = automation::folder_entries(f.temp);
+    if (made.size() != 1) return false;
+    work = f.temp + made[0] + "\\";
+    return nav_test::is_file(work + "install_temp.tzp");
+  }));
+  ASSERT_NE(SuspendThread(ui), static_cast<DWORD>(-1));
+  const bool before_database_step = !nav_test::is_file(work + "Data_temp.tzp");
+  const bool planted = platform::create_directory(work + "Data_temp.tzp");
+  ResumeThread(ui);
+  CloseHandle(ui);
+  ASSERT_TRUE(before_database_step) << "the worker passed the database step before it was held";
+  ASSERT_TRUE(planted);
+
+  automation::MessageBoxInfo box;
+  ASSERT_TRUE(w.setup().wait_for_message_box(&box, kInstallTimeoutMs));
+  EXPECT_EQ(box.title, "安装错误提示！");
+  EXPECT_EQ(box.text, "对不起，执行解压数据库文件出错，安装无法进行，请检查文件后重试！");
+  EXPECT_EQ(w.setup().message_box_flags(box), MB_ICONHAND | MB_OK);
+  ASSERT_TRUE(w.setup().answer(box));
+  DWORD code = 0;
+  ASSERT_TRUE(w.setup().wait_for_exit(&code, 30000));
+  EXPECT_EQ(code, 1u);
+
+  // The program archive is in place and logged; nothing of the database.
+  const std::vector<ListedEntry> program = program_entries();
+  expect_unpacked(program, f.program);
+  const std::vector<LogRecord> records = log_records(f.program + "uninstall.log");
+  EXPECT_EQ(records.size(), 1 + program.size() + 1);
+  EXPECT_EQ(automation::folder_entries(f.database), std::vector<std::string>{});
+}
 
 }  // namespace
 

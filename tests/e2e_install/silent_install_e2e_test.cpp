@@ -146,9 +146,9 @@ TEST(SilentInstall, DefaultFoldersEverythingAsTheWizardLeavesItAndALog) {
   const std::string database = program + "mysql\\";
   std::vector<std::string> lines;
   std::vector<LogRecord> records;
-  add_unpacking(PAYLOAD_PROGRAM_ARCHIVE, PAYLOAD_DATABASE_ARCHIVE, program, database, &lines, &records);
-  expect_unpacked(entries_of(PAYLOAD_PROGRAM_ARCHIVE), program);
-  expect_unpacked(entries_of(PAYLOAD_DATABASE_ARCHIVE), database);
+  add_unpacking(program, database, &lines, &records);
+  expect_unpacked(program_entries(), program);
+  expect_unpacked(database_entries(), database);
   add_all_shortcut_records(links, &records);
   EXPECT_EQ(log_records(program + "uninstall.log"), records);
   expect_links_to(links, program);
@@ -245,8 +245,8 @@ TEST(SilentInstall, SameLogAsTheWizardForAFolderWithBlanksAndChineseAndAShortcut
   EXPECT_FALSE(run.window_seen);
 
   EXPECT_EQ(log_records(program + "uninstall.log"), wizard_records);
-  expect_unpacked(entries_of(PAYLOAD_PROGRAM_ARCHIVE), program);
-  expect_unpacked(entries_of(PAYLOAD_DATABASE_ARCHIVE), database);
+  expect_unpacked(program_entries(), program);
+  expect_unpacked(database_entries(), database);
   EXPECT_FALSE(nav_test::is_file(links.programs));
   EXPECT_STRCASEEQ(shortcut_target(links.desktop).c_str(), (program + "Pelmora_System.exe").c_str());
   EXPECT_STRCASEEQ(shortcut_target(links.group_program).c_str(), (program + "Pelmora_System.exe").c_str());

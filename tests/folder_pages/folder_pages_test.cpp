@@ -34,6 +34,30 @@ TEST(FormatSizeNumber, GigabytesAndRequiredSpaceAddTheirUnits) {
   EXPECT_EQ(wizard::RequiredSpaceText(1024000), "所需空间：1.00MB");
 }
 
+// A folder typed without its final backslash gets one; one that has it
+// (also after blanks, or as "/") is left alone. "淺" ends in the byte 0x5C,
+// which is its trail byte and no separator, so it still needs one.
+TEST(WithFinalBackslash, AddsTheSeparatorATypedFolderLacks) {
+  struct Case {
+    const char* typed;
+    const char* folder;
+  } cases[] = {
+      {"C:\\TypedShop", "C:\\TypedShop\\"},
+      {"C:\\TypedShop\\", "C:\\TypedShop\\"},
+      {"D:", "D:\\"},
+      {"C:\\Program Files\\Pelmora 程序", "C:\\Program Files\\Pelmora 程序\\"},
+      {"C:\\数据淺", "C:\\数据淺\\"},
+      {"C:\\数据淺\\", "C:\\数据淺\\"},
+      {"C:/shop/", "C:/shop/"},
+      {" C:\\a\\ ", " C:\\a\\ "},
+      {"C:\\a ", "C:\\a \\"},
+      {"", ""},
+      {"   ", "   "},
+      {"　", "　"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wizard::WithFinalBackslash(c.typed), c.folder) << c.typed;
+}
+
 TEST(FreeSpaceText, BlankBoxIsUnknownElseFormatsTheCount) {
   struct Case {
     const char* box;

@@ -13,8 +13,7 @@ namespace {
 
 TEST(Finish, InstallsTheDriverPackageAndRemovesTheWorkFolder) {
   // Start from a machine without the driver.
-  uninstall_demo_driver();
-  ASSERT_EQ(demo_driver_registered(), "");
+  ASSERT_TRUE(uninstall_demo_driver());
 
   // A work folder as the install worker leaves it, under a path with blanks,
   // and an impostor msiexec in the current folder.

@@ -23,10 +23,15 @@ std::string prepared_program_folder(const std::string& name) {
 TEST(Shortcuts, AllThreeTickedMakeEveryShortcutAndEightRecords) {
   ComScope com;
   const std::string app = prepared_program_folder("shortcuts_all");
+  const ShortcutPaths links = shortcut_paths();
+  // None left by an earlier run: each one checked below is this run's.
+  for (const std::string& link :
+       {links.desktop, links.programs, links.group_program, links.group_uninstall, links.group_help}) {
+    DeleteFileA(link.c_str());
+    ASSERT_FALSE(platform::file_exists(link)) << link;
+  }
   RecordingView view;
   install::create_shortcuts(app, {true, true, true}, view);
-
-  const ShortcutPaths links = shortcut_paths();
 
   EXPECT_EQ(view.lines, (std::vector<std::string>{"-- 创建桌面快捷方式完毕", "-- 创建开始菜单快捷方式完毕",
                                                   "-- 创建程序组菜单快捷方式完毕。", "-- 创建程序组菜单快捷方式完毕。",
@@ -48,7 +53,14 @@ TEST(Shortcuts, AllThreeTickedMakeEveryShortcutAndEightRecords) {
   EXPECT_STRCASEEQ(shortcut_target(links.programs).c_str(), (app + "Pelmora_System.exe").c_str());
   EXPECT_STRCASEEQ(shortcut_target(links.group_program).c_str(), (app + "Pelmora_System.exe").c_str());
   EXPECT_STRCASEEQ(shortcut_target(links.group_uninstall).c_str(), (app + "Orvane_Uninstall.exe").c_str());
-  EXPECT_TRUE(platform::file_exists(links.group_help));
+  // This run's help shortcut (none was left before it), with its
+  // description. Its target is not compared: the address is given to
+  // IShellLinkA::SetPath, which Wine stores as a file path relative to the
+  // current folder ("...\\https:\\www.orvane.example\\..."), so the shortcut
+  // does not reach the address under Wine; what Windows makes of it is open.
+  const ShortcutFields help = shortcut_fields(links.group_help);
+  EXPECT_EQ(help.description, "在线使用帮助");
+  EXPECT_NE(help.target, "");
 }
 
 TEST(Shortcuts, NoneTickedAddsNoLineAndNoRecord) {

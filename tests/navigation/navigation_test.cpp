@@ -106,6 +106,34 @@ TEST(FolderPages, DefaultsFillOnlyBlankBoxesWithTheProgramBoxOfThatMoment) {
   EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), w.dir() + "B\\mysql\\");
 }
 
+// A folder typed without its final backslash is that folder: leaving page 2
+// (Next or Back) and page 3 gives the box its backslash, and page 3's default
+// lies inside the typed folder, not beside it.
+TEST(FolderPages, ATypedFolderGetsItsFinalBackslashWhenItsPageIsLeft) {
+  WizardDriver w("nav_typed");
+  ASSERT_TRUE(w.start());
+  ASSERT_TRUE(w.next_to(2));
+  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, w.dir() + "TypedShop"));
+  ASSERT_TRUE(w.next());
+  expect_page(w, 3);
+  EXPECT_EQ(w.text(ids::kProgramFolderEdit), w.dir() + "TypedShop\\");
+  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), w.dir() + "TypedShop\\mysql\\");
+
+  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, w.dir() + "数据淺"));
+  ASSERT_TRUE(w.back());
+  expect_page(w, 2);
+  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), w.dir() + "数据淺\\");
+  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, w.dir() + "程序"));
+  ASSERT_TRUE(w.back());
+  expect_page(w, 1);
+  EXPECT_EQ(w.text(ids::kProgramFolderEdit), w.dir() + "程序\\");
+  ASSERT_TRUE(w.next_to(3));
+  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, "D:"));
+  ASSERT_TRUE(w.next());
+  expect_page(w, 4);
+  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), "D:\\");
+}
+
 TEST(FolderPages, FreeSpaceLabelsFollowEveryChangeOfTheBoxes) {
   WizardDriver w("nav_free");
   ASSERT_TRUE(w.start());
@@ -325,7 +353,7 @@ TEST(CopyPage, EnteringItReplacesTheOldLogWithTheFoldersOfTheLastEdit) {
   EXPECT_TRUE(w.setup().wait_for_exit(&code));
 }
 
-TEST(CopyPage, FolderWithoutBackslashIsMadeInTheCurrentFolder) {
+TEST(CopyPage, RelativeFolderIsMadeInTheCurrentFolder) {
   WizardDriver w("nav_plain");
   ASSERT_TRUE(w.start(blocked_temp(w)));
   ASSERT_TRUE(w.next_to(2));
@@ -339,9 +367,11 @@ TEST(CopyPage, FolderWithoutBackslashIsMadeInTheCurrentFolder) {
   EXPECT_EQ(box.text, kProgramCopyFailed);
   EXPECT_TRUE(nav_test::is_folder(w.dir() + "plainprog"));
   EXPECT_TRUE(nav_test::is_folder(w.dir() + "plaindb"));
-  // The log's name is joined to the folder as typed.
-  const std::string log = nav_test::read_file(w.dir() + "plainproguninstall.log");
-  EXPECT_EQ(first_difference(log, expected_first_log("plainprog", log)), -1);
+  // Typed without a backslash, the folder got one on leaving its page: the
+  // log lies inside it, not beside it.
+  EXPECT_FALSE(nav_test::is_file(w.dir() + "plainproguninstall.log"));
+  const std::string log = nav_test::read_file(w.dir() + "plainprog\\uninstall.log");
+  EXPECT_EQ(first_difference(log, expected_first_log("plainprog\\", log)), -1);
   w.setup().answer(box);
 }
 
@@ -374,6 +404,7 @@ TEST(CopyPage, RejectedFolderReturnsToItsPageEnteredAfresh) {
     ASSERT_TRUE(w.wait_for_box(&box));
     EXPECT_EQ(box.text, c.message);
     EXPECT_EQ(box.title, "信息：");  // no title given: the toolkit's own
+    EXPECT_EQ(w.setup().message_box_flags(box), MB_OK);  // no icon
     ASSERT_TRUE(w.setup().answer(box));
     ASSERT_TRUE(nav_test::wait_until([&] { return w.shown_page() == c.page; }));
     expect_page(w, c.page);

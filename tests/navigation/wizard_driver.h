@@ -106,7 +106,18 @@ class WizardDriver {
   static void remove_tree(const std::string& folder) {
     if (folder.size() < 4) return;
     std::string f = folder;
-    if (f.back() != '\\') f += '\\';
+    // A final 0x5C that is the second byte of a double-byte character ("淺")
+    // is no separator: walk the characters to tell.
+    bool separator_last = false;
+    for (size_t i = 0; i < f.size(); ++i) {
+      if (IsDBCSLeadByte(static_cast<BYTE>(f[i])) && i + 1 < f.size()) {
+        ++i;
+        separator_last = false;
+      } else {
+        separator_last = f[i] == '\\';
+      }
+    }
+    if (!separator_last) f += '\\';
     WIN32_FIND_DATAA data;
     HANDLE h = FindFirstFileA((f + "*").c_str(), &data);
     if (h != INVALID_HANDLE_VALUE) {

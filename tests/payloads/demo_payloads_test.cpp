@@ -75,6 +75,11 @@ TEST_F(DemoPayloads, ProgramArchiveHoldsChineseNamesAsGbkWithoutUtf8Flag) {
   EXPECT_TRUE(names.count("报表模板/"));
   EXPECT_TRUE(names.count("报表模板/销售日报.grf"));
   EXPECT_TRUE(names.count("使用说明.txt"));
+  // Names whose GBK trail byte is 0x5C, so every reader of the archive meets
+  // a "\\" byte that is no separator.
+  EXPECT_TRUE(names.count("配色淺/"));
+  EXPECT_TRUE(names.count("配色淺/禱告单.txt"));
+  EXPECT_TRUE(names.count("配色淺/色板淺"));
   // Both methods occur: pictures are stored, text is deflated.
   std::set<uint16_t> methods;
   for (const auto& e : entries) methods.insert(e.method);

@@ -91,6 +91,89 @@ TEST(DeleteDirectory, RefusesEmptyAndDriveRoots) {
   EXPECT_TRUE(is_folder("C:\\windows\\system32"));
 }
 
+// Text that names a root, climbs with "." or "..", or reaches a device is
+// refused before anything is looked up: each of these would delete a parent
+// or a whole drive.
+TEST(DeleteDirectory, PathRuleRefusesRootsDotComponentsAndDevicePrefixes) {
+  struct Case { const char* path; bool deletable; } cases[] = {
+      {"", false},                     {"\\", false},
+      {"C:", false},                   {"C:\\", false},
+      {"c:/", false},                  {"C:\\\\", false},
+      {"C:\\x\\..", false},            {"C:\\x\\..\\", false},
+      {"C:\\.", false},                {"C:\\x\\.\\y", false},
+      {"C:\\x\\...", false},           {"C:\\x\\. .", false},
+      {"C:..", false},                 {"C:.", false},
+      {"\\\\?\\C:\\", false},           {"\\\\?\\C:\\Temp\\A1B2C3", false},
+      {"\\\\.\\C:", false},             {"\\??\\C:\\Temp\\A1B2C3", false},
+      {"//?/C:/Temp/x", false},        {"\\\\server\\share", false},
+      {"\\\\server\\share\\", false},   {"\\\\server", false},
+      {"C:\\Temp\\A1B2C3\\", true},     {"C:\\Temp\\A1B2C3", true},
+      {"C:/Temp/A1B2C3", true},        {"\\\\server\\share\\A1B2C3", true},
+      {"C:\\.hidden", true},           {"C:\\x\\a..b", true},
+      {"A1B2C3\\", true},              {"C:x", true},
+      // A GBK character whose trail byte is 0x5C is part of the name: "淺" is
+      // no separator, so "C:\淺" is a folder, not the root "C:\" plus a rest.
+      {"C:\\淺", true},                 {"C:\\禱\\", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::is_deletable_folder_path(c.path), c.deletable) << c.path;
+}
+
+// The same rule on real folders: what each refused text would reach is
+// still there afterwards.
+TEST(DeleteDirectory, RefusesDotAndVerbatimFormsOfARealFolder) {
+  ScratchFolder dir;
+  const std::string parent = dir.path() + "parent";
+  ASSERT_TRUE(platform::create_folder_path(parent + "\\sub"));
+  ASSERT_TRUE(platform::write_file(parent + "\\keep.txt", {"k"}));
+  ASSERT_TRUE(platform::write_file(parent + "\\sub\\inner.txt", {"i"}));
+  for (const std::string& path : {parent + "\\sub\\..", parent + "\\sub\\..\\", parent + "\\.",
+                                  parent + "\\sub\\...", "\\\\?\\" + parent, "\\\\?\\" + parent + "\\sub"}) {
+    EXPECT_FALSE(platform::delete_directory(path)) << path;
+    EXPECT_TRUE(is_file(parent + "\\keep.txt")) << path;
+    EXPECT_TRUE(is_file(parent + "\\sub\\inner.txt")) << path;
+  }
+}
+
+// A link standing where the folder should be is neither followed nor
+// removed: the folder it points to keeps everything.
+TEST(DeleteDirectory, ALinkInThePlaceOfTheFolderIsNotFollowed) {
+  ScratchFolder dir;
+  const std::string target = dir.path() + "target";
+  ASSERT_TRUE(platform::create_folder_path(target + "\\deep"));
+  ASSERT_TRUE(platform::write_file(target + "\\precious.txt", {"p"}));
+  ASSERT_TRUE(platform::write_file(target + "\\deep\\more.txt", {"m"}));
+  const std::string link = dir.path() + "A1B2C3";
+  ASSERT_TRUE(testing_support::make_folder_link(link, target));
+  for (const std::string& path : {link, link + "\\"}) {
+    EXPECT_FALSE(platform::delete_directory(path)) << path;
+    EXPECT_TRUE(is_file(target + "\\precious.txt")) << path;
+    EXPECT_TRUE(is_file(target + "\\deep\\more.txt")) << path;
+  }
+  // A link further down is not followed either (Windows removes it as a
+  // link; Wine 8 cannot remove a link at all, so only the target is checked).
+  const std::string work = dir.path() + "work";
+  ASSERT_TRUE(platform::create_folder_path(work));
+  ASSERT_TRUE(platform::write_file(work + "\\own.txt", {"o"}));
+  ASSERT_TRUE(testing_support::make_folder_link(work + "\\inner_link", target));
+  platform::delete_directory(work);
+  EXPECT_FALSE(is_file(work + "\\own.txt"));
+  EXPECT_TRUE(is_file(target + "\\precious.txt"));
+  EXPECT_TRUE(is_file(target + "\\deep\\more.txt"));
+}
+
+// A folder named with a 0x5C trail byte is removed whole, and its neighbour
+// whose name is the lead byte's prefix is not touched.
+TEST(DeleteDirectory, RemovesAFolderWhoseNameEndsInA5CTrailByte) {
+  ScratchFolder dir;
+  const std::string folder = dir.path() + "数据淺";
+  ASSERT_TRUE(platform::create_folder_path(folder + "\\禱"));
+  ASSERT_TRUE(platform::write_file(folder + "\\禱\\a.txt", {"a"}));
+  ASSERT_TRUE(platform::write_file(dir.path() + "neighbour.txt", {"n"}));
+  EXPECT_TRUE(platform::delete_directory(folder + "\\"));
+  EXPECT_FALSE(is_folder(folder));
+  EXPECT_TRUE(is_file(dir.path() + "neighbour.txt"));
+}
+
 TEST(DeleteDirectory, SkipsNamesBeginningWithDotSoTheFolderStays) {
   ScratchFolder dir;
   std::string root = dir.path() + "keep";
@@ -117,6 +200,27 @@ TEST(WriteFile, FailsWithoutPathOrFolder) {
   EXPECT_FALSE(platform::write_file("", {"x"}));
   EXPECT_FALSE(platform::write_file(dir.path() + "missing\\f.txt", {"x"}));
   EXPECT_FALSE(platform::write_file(dir.path(), {"x"}));  // a folder
+}
+
+// The conversions at fixed values rather than whatever the host disk has:
+// byte counts above 4 GB (any 32-bit step on the way loses them), cluster
+// products above 4 GB, and the 32-bit KB figure at and past its limits.
+TEST(DiskFreeSpace, ConversionsAboveFourGigabytes) {
+  EXPECT_EQ(platform::kilobytes_of_bytes(0), 0);
+  EXPECT_EQ(platform::kilobytes_of_bytes(1023), 0);
+  EXPECT_EQ(platform::kilobytes_of_bytes(4294967295ULL), 4194303);         // 4 GiB - 1
+  EXPECT_EQ(platform::kilobytes_of_bytes(4294967296ULL), 4194304);         // 4 GiB
+  EXPECT_EQ(platform::kilobytes_of_bytes(5368709120ULL + 1023), 5242880);  // 5 GiB + 1023
+  EXPECT_EQ(platform::kilobytes_of_bytes(3298534883328ULL), 3221225472LL); // 3 TiB
+  // 2,000,000 clusters of 8 x 512 bytes: 8,192,000,000 bytes.
+  EXPECT_EQ(platform::kilobytes_of_clusters(2000000, 8, 512), 8000000);
+  EXPECT_EQ(platform::kilobytes_of_clusters(0xFFFFFFFFu, 128, 4096), 2199023255040LL);
+  EXPECT_EQ(platform::kilobytes_of_clusters(3, 1, 512), 1);
+  struct Case { int64_t kilobytes; int32_t shown; } cases[] = {
+      {0, 0}, {5242880, 5242880}, {2147483647, 2147483647}, {2147483648LL, -2147483647 - 1},
+      {3221225472LL, -1073741824}, {4294967296LL, 0}, {4294967297LL, 1}, {-1, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::kilobytes_as_32_bits(c.kilobytes), c.shown) << c.kilobytes;
 }
 
 TEST(DiskFreeSpace, KilobytesOfTheNamedOrCurrentDrive) {

@@ -32,6 +32,43 @@ class ScratchFolder {
   std::string path_;
 };
 
+// Makes `link` a symbolic link to the folder `target`. Under Wine the link
+// is a Unix symbolic link made with ln (Wine's CreateSymbolicLinkA does
+// nothing yet reports success), which Wine shows as a folder with a reparse
+// point, as Windows shows a folder link; on Windows CreateSymbolicLinkA.
+inline bool make_folder_link(const std::string& link, const std::string& target) {
+  using UnixName = char*(__cdecl*)(const wchar_t*);
+  auto unix_name = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unix_name) {
+    return CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2) != FALSE;
+  }
+  auto to_unix = [&](const std::string& path) {
+    wchar_t wide[MAX_PATH * 2] = {};
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH * 2);
+    char* name = unix_name(wide);
+    std::string out = name ? name : "";
+    if (name) HeapFree(GetProcessHeap(), 0, name);
+    return out;
+  };
+  std::string unix_link = to_unix(link), unix_target = to_unix(target);
+  if (unix_link.empty() || unix_target.empty()) return false;
+  std::string command = "/bin/ln -s \"" + unix_target + "\" \"" + unix_link + "\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  // Wine does not follow a Unix program it starts (its handle is signalled at
+  // once): wait for the link itself.
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(10)) {
+    const DWORD attributes = GetFileAttributesA(link.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+  }
+  return false;
+}
+
 using file_checks::is_file;
 using file_checks::is_folder;
 using file_checks::read_file;

@@ -348,11 +348,27 @@ TEST_F(TableEngine, NameLookupAndCurrentTable) {
 }
 
 TEST_F(TableEngine, NothingWorksWithoutACurrentTable) {
+  MakeLog(LogPath(), 2);
+  const std::string before = ReadBytes(LogPath());
   EXPECT_EQ(RecordCount(), 0);
   EXPECT_FALSE(AddRecord({1, "x", 0}));
   EXPECT_FALSE(GoToFirstRecord());
+  // Closing with nothing open, or a name nothing matches, does nothing: the
+  // file is untouched and a table opened afterwards stays current.
   CloseTable();
-  CloseTable("安装日志");
+  CloseTable(kAlias);
+  EXPECT_EQ(ReadBytes(LogPath()), before);
+  ASSERT_TRUE(OpenTable(LogPath()));
+  CloseTable(kAlias);
+  CloseTable("other.log");
+  EXPECT_EQ(RecordCount(), 2);
+  EXPECT_TRUE(AddRecord({3, "y", 0}));
+  EXPECT_EQ(RecordCount(), 3);
+  // The table was open all along: the path cannot be opened a second time.
+  EXPECT_FALSE(OpenTable(LogPath()));
+  CloseTable();
+  EXPECT_EQ(RecordCount(), 0);
+  EXPECT_EQ(Int32At(ReadBytes(LogPath()), 16), 3);
 }
 
 TEST_F(TableEngine, LocksHeldByAnotherHandle) {

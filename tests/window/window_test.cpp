@@ -18,8 +18,12 @@ class WizardWindow : public ::testing::Test {
     ASSERT_TRUE(app_.start_setup(temp_));
     ASSERT_NE(app_.wait_for_window(wizard::kWindowTitle), nullptr);
   }
+  // Ended before the next test starts its own copy: only one runs at a time.
   void TearDown() override {
-    if (app_.running()) PostMessageW(app_.window(), WM_CLOSE, 0, 0);
+    if (!app_.running()) return;
+    PostMessageW(app_.window(), WM_CLOSE, 0, 0);
+    DWORD code = 0;
+    if (!app_.wait_for_exit(&code)) TerminateProcess(app_.process(), 255);
   }
   HWND focused() {
     GUITHREADINFO info = {};
@@ -117,6 +121,45 @@ TEST_F(WizardWindow, ClosingAfterLeavingPageZeroAlsoEndsWithCodeZero) {
   ASSERT_TRUE(app_.wait_for_exit(&code));
   EXPECT_EQ(code, 0u);
   EXPECT_TRUE(automation::folder_entries(temp_).empty());
+}
+
+// One setup at a time: a second copy started while the first runs says so
+// (exclamation icon, OK only), ends with code 5 once answered, and touches
+// nothing: no window, no work folder, nothing in its temporary folder. The
+// first copy is unaffected, and once it has ended a new copy starts normally.
+TEST_F(WizardWindow, ASecondCopySaysTheFirstIsRunningAndTouchesNothing) {
+  ASSERT_TRUE(app_.click(ids::kNextButton));
+  const std::string second_temp = automation::unique_temp_folder("window2");
+  ASSERT_FALSE(second_temp.empty());
+  {
+    SetupProcess second;
+    ASSERT_TRUE(second.start_setup(second_temp));
+    automation::MessageBoxInfo box;
+    ASSERT_TRUE(second.wait_for_message_box(&box, 60000));
+    EXPECT_EQ(box.title, "向导提示！");
+    EXPECT_EQ(box.text, "安装向导已经在运行中，请不要重复运行！");
+    EXPECT_EQ(second.message_box_flags(box), MB_ICONEXCLAMATION | MB_OK);
+    EXPECT_EQ(second.wait_for_window(wizard::kWindowTitle, 0), nullptr);
+    ASSERT_TRUE(second.answer(box));
+    DWORD code = 1234;
+    ASSERT_TRUE(second.wait_for_exit(&code));
+    EXPECT_EQ(code, 5u);  // kExitAlreadyRunning
+    EXPECT_TRUE(automation::folder_entries(second_temp).empty());
+  }
+  EXPECT_TRUE(app_.running());
+  EXPECT_TRUE(app_.visible(ids::kLicenceEdit));  // still on page 1
+
+  PostMessageW(app_.window(), WM_CLOSE, 0, 0);
+  DWORD code = 1234;
+  ASSERT_TRUE(app_.wait_for_exit(&code));
+  SetupProcess third;
+  ASSERT_TRUE(third.start_setup(second_temp));
+  EXPECT_NE(third.wait_for_window(wizard::kWindowTitle, 60000), nullptr);
+  automation::MessageBoxInfo box;
+  EXPECT_FALSE(third.wait_for_message_box(&box, 0));
+  PostMessageW(third.window(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(third.wait_for_exit(&code));
+  RemoveDirectoryA(second_temp.c_str());
 }
 
 }  // namespace

@@ -4,9 +4,19 @@
 # on a button or an edit box. Starts its own Xvfb on a free display and runs
 # the setup in a Wine virtual desktop of the wanted size, so it never meets
 # the windowless desktop the other tests share.
-#   x_display_test.sh <wine-run> <setup.exe> <window_probe.exe>
+#   x_display_test.sh <wine-run> <x_display_driver.exe>
+#
+# One process enters each desktop: the driver, which starts the setup inside
+# it, measures, drags with the X pointer (xdotool, from outside: X input
+# joins no desktop), closes it and writes its findings to
+# a file. Nothing else joins a desktop while it exists (a second process
+# starting explorer for the same new desktop races the first to manage it),
+# and no pipe is handed to Wine, so a process that stays alive cannot block
+# the test. Desktops come one after the other; every wait is a condition
+# under the driver's deadline, and a result that is not exactly the expected
+# text fails, a missing one included.
 set -u
-wine_run=$1 setup=$2 probe=$3
+wine_run=$1 driver=$2
 fail=0
 check() {  # check <description> <actual> <expected>
   if [ "$2" == "$3" ]; then echo "ok   $1"; else echo "FAIL $1: got '$2', expected '$3'"; fail=1; fi
@@ -20,58 +30,51 @@ done
 Xvfb :$display -screen 0 1400x1100x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 work=$(mktemp -d)
-pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   kill "$xvfb" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.05; done
+for _ in $(seq 200); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.05; done
+[ -e /tmp/.X11-unix/X$display ] || { echo "Xvfb did not start on :$display"; exit 1; }
 export DISPLAY=:$display KEEP_DISPLAY=1
+driver_w=$(winepath -w "$driver" 2>/dev/null)
 
-# run_in <desktop> <size> <program> [args]: a program inside that virtual desktop
-# Each is bounded, so a desktop that never comes up fails the check instead of
-# hanging the test.
-run_in() { local desk=$1 size=$2; shift 2; timeout "${RUN_LIMIT:-60}" "$wine_run" explorer "/desktop=$desk,$size" "$@"; }
-geometry() { run_in "$1" "$2" "$(winepath -w "$probe" 2>/dev/null || echo "$probe")" geometry 2>/dev/null | tr -d '\r'; }
-
-desk_base=wt$$
-for size in 1024x768 1280x1024; do
-  desk=${desk_base}_$size
-  mkdir -p "$work/$size"
-  TEMP="$work/$size" RUN_LIMIT=280 run_in "$desk" "$size" "$setup" >/dev/null 2>&1 &
-  pids+=($!)
-  read -r left top width height sw sh style ex <<<"$(geometry "$desk" "$size")"
-  check "$size: screen size" "${sw}x${sh}" "$size"
-  check "$size: window size" "${width}x${height}" "600x400"
-  check "$size: centred" "$left,$top" "$(( (${size%x*} - 600) / 2 )),$(( (${size#*x} - 400) / 2 ))"
-  check "$size: no caption, border or frame" "$(( 0x$style & 0x00CF0000 ))" "0"
-  # Each desktop is an X window at the screen's origin: close all but the
-  # last, so the drags below land on the window they measure.
-  [ "$size" == 1280x1024 ] || run_in "$desk" "$size" "$(winepath -w "$probe" 2>/dev/null || echo "$probe")" close >/dev/null 2>&1
-done
-
-# Drags inside the 1280 x 1024 desktop, whose origin is the X screen's origin.
-desk=${desk_base}_1280x1024 size=1280x1024
-drag() {  # drag <x> <y> in window coordinates, by (+40, +25)
-  read -r left top _ <<<"$(geometry "$desk" "$size")"
-  local x=$((left + $1)) y=$((top + $2))
-  xdotool mousemove $x $y sleep 0.2 mousedown 1 sleep 0.2 mousemove $((x + 20)) $((y + 10)) sleep 0.2 \
-          mousemove $((x + 40)) $((y + 25)) sleep 0.2 mouseup 1 sleep 0.4
-  read -r new_left new_top _ <<<"$(geometry "$desk" "$size")"
-  echo "$((new_left - left)),$((new_top - top))"
+# in_desktop <size> <out> [drags]: the driver alone in a new desktop of that
+# size; returns when the desktop has ended. The driver's own deadline (150 s)
+# ends it first; this bound only keeps a Wine that hangs from hanging CTest.
+in_desktop() {
+  local size=$1 out=$2; shift 2
+  timeout 240 "$wine_run" explorer "/desktop=xd$$_$size,$size" "$driver_w" "$(winepath -w "$out")" "$@" \
+    </dev/null >/dev/null 2>&1
 }
-check "drag on the background picture moves" "$(drag 20 200)" "40,25"
-check "drag on a Label (page 0 text) moves" "$(drag $((48 + 16 + 200)) $((108 + 18 + 60)))" "40,25"
-check "drag on a Button (Next) does not move" "$(drag $((376 + 40)) $((316 + 16)))" "0,0"
-# A click on Next shows page 1 with the licence edit box.
-read -r left top _ <<<"$(geometry "$desk" "$size")"
-xdotool mousemove $((left + 376 + 40)) $((top + 316 + 16)) sleep 0.2 click 1 sleep 0.4
-check "drag on an EditBox (licence) does not move" "$(drag $((48 + 19 + 200)) $((108 + 19 + 80)))" "0,0"
+# value <out> <name>: the value of one line; "missing" when there is none.
+value() {
+  local v
+  v=$(awk -v n="$2" '$1 == n { print $2; found = 1; exit } END { if (!found) print "missing" }' "$1" 2>/dev/null)
+  echo "${v:-missing}"
+}
 
-run_in "$desk" "$size" "$(winepath -w "$probe" 2>/dev/null || echo "$probe")" close >/dev/null 2>&1
-for p in "${pids[@]}"; do
-  for _ in $(seq 300); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+for size in 1024x768 1280x1024; do
+  out=$work/$size.txt
+  : >"$out"
+  if [ "$size" == 1280x1024 ]; then in_desktop "$size" "$out" drags; else in_desktop "$size" "$out"; fi
+  # Only the lines the driver may write, each once.
+  unexpected=$(awk '!/^(started|window|screen|size|position|frame|drag_background|drag_label|drag_button_then_background|page1|drag_edit_then_background|exit|end) [^ ]+$/ || seen[$1]++' "$out")
+  check "$size: driver output well formed" "$unexpected" ""
+  check "$size: driver ran to its end" "$(value "$out" end)" "yes"
+  check "$size: screen size" "$(value "$out" screen)" "$size"
+  check "$size: window size" "$(value "$out" size)" "600x400"
+  check "$size: centred" "$(value "$out" position)" "$(( (${size%x*} - 600) / 2 )),$(( (${size#*x} - 400) / 2 ))"
+  check "$size: no caption, border or frame" "$(value "$out" frame)" "0"
+  check "$size: the setup ended when closed, with code 0" "$(value "$out" exit)" "0"
 done
+
+out=$work/1280x1024.txt
+check "drag on the background picture moves" "$(value "$out" drag_background)" "40,25"
+check "drag on a Label (page 0 text) moves" "$(value "$out" drag_label)" "40,25"
+check "drag on a Button (Next) does not move" "$(value "$out" drag_button_then_background)" "40,25"
+check "a click on Next shows page 1" "$(value "$out" page1)" "yes"
+check "drag on an EditBox (licence) does not move" "$(value "$out" drag_edit_then_background)" "40,25"
+[ $fail == 0 ] || { echo "driver output:"; cat "$work"/*.txt; }
 exit $fail

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -89,6 +90,74 @@ TEST(DrawWorkFolder, SkipsAnExistingFolderOnDisk) {
   EXPECT_EQ(second.compare(0, temp.path().size(), temp.path()), 0);
   EXPECT_FALSE(is_folder(second));
   EXPECT_TRUE(platform::file_exists(first + "用户文件.txt"));
+}
+
+// A folder of the drawn name that appeared after the draw (another program,
+// another user in a shared temporary folder) is not taken over: a new name
+// is drawn and made, and the other folder keeps what it holds.
+TEST(CreateWorkFolder, DrawsAgainWhenTheNameWasTakenSinceTheDraw) {
+  ScratchFolder temp;
+  auto exists = [](const std::string& p) { return platform::file_exists(p); };
+  std::srand(42);
+  const std::string drawn = wizard::draw_work_folder(temp.path(), wizard::kWorkFolderKey, exists);
+  ASSERT_FALSE(drawn.empty());
+  ASSERT_TRUE(platform::create_directory(drawn));
+  ASSERT_TRUE(platform::write_file(drawn + "别人的.txt", {"theirs"}));
+
+  const std::string made = wizard::create_work_folder(drawn);
+  ASSERT_FALSE(made.empty());
+  EXPECT_NE(made, drawn);
+  EXPECT_EQ(made.size(), drawn.size());
+  EXPECT_EQ(made.compare(0, temp.path().size(), temp.path()), 0) << made;
+  EXPECT_TRUE(is_upper_hex(made.substr(temp.path().size(), 6))) << made;
+  EXPECT_TRUE(is_folder(made));
+    EXPECT_EQ(testing_support::read_file(drawn + "别人的.txt"), "theirs");
+}
+
+TEST(CreateWorkFolder, MakesTheDrawnFolderWhenItIsFreeAndTheTempFolderIfMissing) {
+  ScratchFolder scratch;
+  const std::string drawn = scratch.path() + "tmp\\A1B2C3\\";  // the temporary folder is missing too
+  EXPECT_EQ(wizard::create_work_folder(drawn), drawn);
+  EXPECT_TRUE(is_folder(drawn));
+}
+
+// The decisions without a file system: made at once; taken names skipped
+// until one is made; a failure that is not a taken name ends the attempt
+// (drawing again would not help); text that is no work folder is refused.
+// (When no free name turns up the draw gives up: DrawWorkFolder's test.)
+TEST(CreateWorkFolder, CreatesOnlyWhatItCanOwn) {
+  std::vector<std::string> created;
+  auto create_after = [&](int failures) {
+    return [&created, failures](const std::string& p) {
+      created.push_back(p);
+      return static_cast<int>(created.size()) > failures;
+    };
+  };
+  auto absent = [](const std::string&) { return false; };
+
+  EXPECT_EQ(wizard::create_drawn_work_folder("T:\\tmp\\ABCDEF\\", "K", create_after(0), absent), "T:\\tmp\\ABCDEF\\");
+  EXPECT_EQ(created, std::vector<std::string>{"T:\\tmp\\ABCDEF"});
+
+  created.clear();
+  std::srand(3);
+  std::vector<std::string> asked;
+  auto first_two_taken = [&](const std::string& p) {
+    asked.push_back(p);
+    return std::find(created.begin(), created.end(), p) != created.end() && created.size() <= 2;
+  };
+  const std::string made =
+      wizard::create_drawn_work_folder("T:\\tmp\\ABCDEF\\", wizard::kWorkFolderKey, create_after(2), first_two_taken);
+  ASSERT_EQ(created.size(), 3u);
+  EXPECT_EQ(created[0], "T:\\tmp\\ABCDEF");
+  EXPECT_NE(created[1], created[0]);
+  EXPECT_EQ(made, created[2] + "\\");
+  EXPECT_EQ(made.compare(0, 7, "T:\\tmp\\"), 0) << made;
+
+  created.clear();
+  EXPECT_EQ(wizard::create_drawn_work_folder("T:\\tmp\\ABCDEF\\", "K", create_after(1000), absent), "");
+  EXPECT_EQ(created.size(), 1u);
+  for (const char* bad : {"", "ABCDE", "T:\\tmp\\ABCDEF"})
+    EXPECT_EQ(wizard::create_drawn_work_folder(bad, "K", create_after(0), absent), "") << bad;
 }
 
 }  // namespace
