@@ -1,5 +1,6 @@
 #include "install/shortcuts.h"
 
+#include "install/components.h"
 #include "install/install_log.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -12,9 +13,6 @@ const char kHelpAddress[] = "https://www.orvane.example/pelmora/help/";
 
 namespace {
 
-const char kProgramFile[] = "Pelmora_System.exe";
-const char kUninstallerFile[] = "Orvane_Uninstall.exe";
-
 // Page-6 records take the record count itself as their id, not count + 1 as
 // the earlier writers do; the log's readers expect exactly this sequence.
 void record(const std::string& path, int kind) {
@@ -23,8 +21,9 @@ void record(const std::string& path, int kind) {
 
 }  // namespace
 
-void create_shortcuts(const std::string& program_folder, const ShortcutChoices& choices,
-                      LineView& view) {
+ShortcutsMade create_shortcuts(const std::string& program_folder, const ShortcutChoices& choices,
+                               LineView& view) {
+  ShortcutsMade made;
   const std::string program = program_folder + kProgramFile;
   open_uninstall_log(program_folder);
 
@@ -34,18 +33,21 @@ void create_shortcuts(const std::string& program_folder, const ShortcutChoices& 
     const std::string link = platform::get_special_folder(platform::kFolderDesktop) + "\\Pelmora.lnk";
     platform::create_shortcut(link, program, "", "", program_folder);
     record(link, kKindEntry);
+    made.desktop_link = link;
     view.add_line("-- 创建桌面快捷方式完毕");
   }
   if (choices.programs_menu) {
     const std::string link = platform::get_special_folder(platform::kFolderPrograms) + "\\Pelmora.lnk";
     platform::create_shortcut(link, program, "", "", program_folder);
     record(link, kKindEntry);
+    made.programs_link = link;
     view.add_line("-- 创建开始菜单快捷方式完毕");
   }
   if (choices.start_menu) {
     const std::string group = platform::get_special_folder(platform::kFolderStartMenu) + "OrvanePelmora";
     platform::create_directory(group);
     record(group, kKindGroupFolder);
+    made.group_folder = group;
 
     std::string link = group + "\\Pelmora.lnk";
     platform::create_shortcut(link, program);
@@ -66,6 +68,7 @@ void create_shortcuts(const std::string& program_folder, const ShortcutChoices& 
   }
 
   close_uninstall_log();
+  return made;
 }
 
 std::string registration_command(const std::string& system_folder, const std::string& component_path) {
@@ -77,7 +80,7 @@ void register_components(const std::string& program_folder, LineView& view) {
   // Without the system folder a bare "regsvr32.exe" would be searched for in
   // the setup's own folder first; better to register nothing.
   if (!system.empty()) {
-    for (const char* component : {"barcodex.ocx", "BarCode.dll", "gregn50.dll", "ReportX.ocx"}) {
+    for (const char* component : kComponentFiles) {
       platform::run_program(registration_command(system, program_folder + component), true,
                             platform::kShowHidden);
     }

@@ -4,6 +4,8 @@
 // interface thread; nothing here is checked or shown as a failure.
 #include <string>
 
+#include "install/uninstall_entry.h"
+
 namespace install {
 
 // Appends a line to page 6's list and scrolls it into view.
@@ -25,8 +27,9 @@ extern const char kHelpAddress[];
 
 // Creates the ticked shortcuts and the program group, recording each in the
 // uninstall log (id = record count at that moment; kind 1 for the group
-// folder, 0 for shortcut files) and listing each step.
-void create_shortcuts(const std::string& program_folder, const ShortcutChoices& choices,
+// folder, 0 for shortcut files) and listing each step. Returns what it made,
+// for the entry in Windows' list of installed programs.
+ShortcutsMade create_shortcuts(const std::string& program_folder, const ShortcutChoices& choices,
                       LineView& view);
 
 // The command line that registers one component silently: regsvr32 from the

@@ -136,7 +136,7 @@ SetupProcess::~SetupProcess() {
 }
 
 bool SetupProcess::start(const std::string& exe, const std::vector<std::pair<std::string, std::string>>& env,
-                         const std::string& current_folder) {
+                         const std::string& current_folder, const std::string& arguments) {
   // The child's environment: ours with the overrides applied (names compared
   // case-insensitively, as Windows does).
   std::map<std::string, std::string> vars;
@@ -163,7 +163,7 @@ bool SetupProcess::start(const std::string& exe, const std::vector<std::pair<std
   for (const auto& [upper, value] : vars) env_block += spelled[upper] + "=" + value + '\0';
   env_block += '\0';
 
-  std::string command = "\"" + exe + "\"";
+  std::string command = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};

@@ -42,9 +42,10 @@ class SetupProcess {
   SetupProcess& operator=(const SetupProcess&) = delete;
 
   // Starts exe with the current environment plus `env` overrides (NAME,
-  // value) and the given current folder (empty: inherited). False on failure.
+  // value), the given current folder (empty: inherited) and arguments
+  // appended to the quoted program name. False on failure.
   bool start(const std::string& exe, const std::vector<std::pair<std::string, std::string>>& env = {},
-             const std::string& current_folder = "");
+             const std::string& current_folder = "", const std::string& arguments = "");
   // Starts the setup program with TEMP and TMP set to temp_folder.
   bool start_setup(const std::string& temp_folder);
 
