@@ -53,13 +53,13 @@ ShortcutsMade create_shortcuts(const std::string& program_folder, const Shortcut
     platform::create_shortcut(link, program);
     record(link, kKindEntry);
     view.add_line("-- 创建程序组菜单快捷方式完毕。");
-    record(link, kKindEntry);
+    record(link, kKindEntry);  // again: the uninstaller's log expects this record twice
 
     link = group + "\\卸载Pelmora.lnk";
     platform::create_shortcut(link, program_folder + kUninstallerFile);
     record(link, kKindEntry);
     view.add_line("-- 创建程序组菜单快捷方式完毕。");
-    record(link, kKindEntry);
+    record(link, kKindEntry);  // again: the uninstaller's log expects this record twice
 
     link = group + "\\软件使用帮助.lnk";
     platform::create_shortcut(link, kHelpAddress, "在线使用帮助");

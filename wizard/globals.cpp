@@ -10,7 +10,7 @@ namespace wizard {
 
 std::string WorkFolderKey;
 std::string WorkFolder;
-int32_t CurrentPage = 0;
+std::atomic<int32_t> CurrentPage{0};
 std::string AppFolder;
 std::string DataFolder;
 intptr_t WorkerThreadHandle = 0;
@@ -36,7 +36,9 @@ int StartUp() {
 
 void WizardCreated() {
   CurrentPage = 0;
-  GoToPage(CurrentPage, 1);
+  // flag1 is CurrentPage, 0, so this is a step back from page 0, floored
+  // there: page 0 is entered.
+  GoToPage(CurrentPage, kFollowDirection);
 }
 
 }  // namespace wizard

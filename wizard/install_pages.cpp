@@ -52,13 +52,18 @@ std::atomic<bool> g_installation_failed{false};
 }
 
 // The worker thread: unpack both archives, then tell the window.
+//
+// The worker closes its own thread handle, here and nowhere else. Nothing ever
+// waits for the thread (the interface thread must not: the worker's list and
+// bar writes wait for it), so the handle is kept only to be closed; on a
+// failure the process ends with it still open. WorkerThreadHandle is stored
+// before this reads it: the worker's first list line waits for the interface
+// thread, which is still inside StartInstallWorker until start_thread has
+// stored the handle.
 void InstallWorker() {
   CopyPageView view;
   const std::string failure = install::unpack_payloads({WorkFolder, AppFolder, DataFolder}, view);
   if (!failure.empty()) fail_installation(failure);
-  // WorkerThreadHandle is stored before this reads it: the worker's first list
-  // line waits for the interface thread, which is still inside
-  // StartInstallWorker until start_thread has stored the handle.
   platform::close_thread_handle(WorkerThreadHandle);
   ui::post_notice(kWorkerFinishedNotice);
 }

@@ -74,8 +74,8 @@ void GoToPage(int32_t flag1, int32_t flag2) {
   ShowCurrentPage();
 }
 
-void NextPressed() { GoToPage(1, 1); }
+void NextPressed() { GoToPage(kStepForward, kFollowDirection); }
 
-void BackPressed() { GoToPage(0, 0); }
+void BackPressed() { GoToPage(kStepBack, kForceStepBack); }
 
 }  // namespace wizard

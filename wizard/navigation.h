@@ -5,9 +5,16 @@
 
 namespace wizard {
 
+// GoToPage's flags as its callers pass them. flag1 chooses the direction;
+// flag2 == 0 overrides it with a step back.
+constexpr int32_t kStepBack = 0;         // flag1
+constexpr int32_t kStepForward = 1;      // flag1
+constexpr int32_t kForceStepBack = 0;    // flag2: back, whatever flag1 says
+constexpr int32_t kFollowDirection = 1;  // flag2: flag1 decides
+
 // flag2 == 0 forces flag1 to 0; flag1 != 0 steps forward, else back; the page
 // is floored at 0 (there is no upper bound: Next is disabled on page 7). Then
-// the page is entered as ShowPage does.
+// the page is entered as ShowCurrentPage does.
 void GoToPage(int32_t flag1, int32_t flag2);
 
 // Shows page CurrentPage of the page container, writes its row of the page

@@ -7,8 +7,8 @@ namespace wizard {
 
 namespace {
 
-// Page 5 is entered with Next disabled; it is made available once the
-// install worker has finished (see navigation.cpp).
+// Page 5 is entered with Next disabled; the install worker's finished notice
+// makes it available (WorkerNotice in install_pages.cpp).
 const PageRow kPageTable[kPageCount] = {
     {"欢迎使用《OrvanePelmora》安装向导", "这个向导将指引您完成《OrvanePelmora》的安装进程", true, "下一步",
      false, false, nullptr},

@@ -34,7 +34,8 @@ int64_t file_size(const std::string& path) {
   return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-// KB free to this process on the drive of `root` ("C:\").
+// Gigabytes free to this process on the drive of `root` ("C:\"), counted as
+// the wizard's label counts them (kilobytes / 1,024,000); -1 when unknown.
 double free_gigabytes(const char* root) {
   ULARGE_INTEGER available, total, free_total;
   if (!GetDiskFreeSpaceExA(root, &available, &total, &free_total)) return -1;

@@ -1,0 +1,111 @@
+#pragma once
+// Internal to the window toolkit (only platform/ui/*.cpp include this): the
+// state its parts share and what they call of each other. The parts:
+//
+//   interface_thread.cpp  which thread runs what, cross-thread operations,
+//                         notices and the end of the process (its contract
+//                         is stated at the top of that file)
+//   painting.cpp          drawing the window background and the drawn controls
+//   window_procs.cpp      the window classes and their window procedures
+//   window_build.cpp      building the window from its description (with the
+//                         JPEG background), the message loop, tearing down
+//   toolkit.cpp           the control operations of toolkit.h
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/ui/toolkit.h"
+
+namespace ui {
+
+// Posted to the wizard window: destroy it as the program's own act.
+constexpr UINT kDestroy = WM_APP + 4;
+// The frame colour of visual style 1.
+constexpr COLORREF kFlatFrame = RGB(123, 158, 189);
+
+// Window class names of the wizard window and of the drawn controls.
+extern const char kWindowClass[];
+extern const char kTransLabelClass[];
+extern const char kLabelClass[];
+extern const char kShapeBoxClass[];
+extern const char kPageControlClass[];
+
+// One control of the window: its description and what the toolkit keeps for
+// it. GWLP_USERDATA of its window (and the subclass reference of a standard
+// control) holds the Control's address, which stays put while the window
+// exists (std::map nodes do not move).
+struct Control {
+  ControlSpec spec;
+  HWND hwnd = nullptr;
+  HFONT font = nullptr;   // owned when not the stock font
+  HBRUSH brush = nullptr; // background brush for WM_CTLCOLOR*
+  int current_page = 0;   // PageControl
+  int progress_min = 0, progress_max = 100, progress_pos = 0;  // ProcessBar
+};
+
+// Everything the toolkit knows of the one wizard window. Read and written on
+// the interface thread only (interface_thread.cpp says how other threads get
+// there), so nothing here is locked. The one reader elsewhere is
+// window_handle(), which reads `window` as it is (tests use it).
+struct WindowState {
+  HWND window = nullptr;            // the wizard window while it exists
+  int window_id = 0;                // its ID: controls with this parent sit on the window
+  int style = 0;                    // visual style: 1 flat, 0 the system look
+  Events events;                    // the wizard's handlers
+  std::map<int, Control> controls;  // by control ID
+  bool own_close = false;           // the program closes the window: can_be_closed is not asked
+  int suppress_change = 0;          // EditBox whose own EN_CHANGE set_text swallows
+  HBITMAP background = nullptr;     // the background picture at the window's size
+  HWND last_focus = nullptr;        // control to refocus when the window is activated again
+};
+extern WindowState g_wizard;
+
+// ---- interface_thread.cpp ----
+
+// Runs op on the interface thread; a caller on another thread waits until it
+// has run. Before initialise() it runs op on the caller.
+void run_on_interface(const std::function<void()>& op);
+// The hidden message-only window that receives other threads' requests;
+// nullptr before initialise().
+HWND dispatch_window();
+
+// ---- window_build.cpp ----
+
+// The control with that ID while its window exists, else nullptr.
+Control* find(int id);
+// The control whose window is hwnd, nullptr for windows the toolkit did not build.
+Control* find_by_hwnd(HWND hwnd);
+// PageControl: shows the controls of `page` and hides those of every other page.
+void show_page(Control& container, int page);
+
+// ---- painting.cpp ----
+
+// The window text of hwnd.
+std::string window_text(HWND hwnd);
+// The control's text colour, black when it has none.
+COLORREF text_colour_of(const Control& c);
+// The wizard window's background (its picture, else the button face) into dc.
+void paint_window_background(HDC dc);
+// A drawn control (TransLabel, Label, ShapeBox, PageControl) into dc.
+void paint_drawn(Control& c, HDC dc);
+// WM_PAINT of hwnd through an off-screen bitmap: paint draws into it, then it
+// is copied to the window in one go.
+void paint_buffered(HWND hwnd, const std::function<void(HDC)>& paint);
+// Visual style 1's push button (an owner-drawn BUTTON).
+void draw_flat_button(const DRAWITEMSTRUCT* item);
+// Visual style 1's one-pixel frame over a standard control's non-client edge;
+// false when the control has no edge or border to replace.
+bool paint_flat_frame(HWND hwnd, const Control& c);
+
+// ---- window_procs.cpp ----
+
+// Registers the wizard window's class and the drawn controls' classes once;
+// false when one could not be registered.
+bool register_classes();
+// Subclass procedure of EditBox, ListBox and ProcessBar windows; its reference
+// data is the Control.
+LRESULT CALLBACK standard_subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref);
+
+}  // namespace ui

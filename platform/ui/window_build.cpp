@@ -1,0 +1,273 @@
+// Building the wizard window from its description: the window, its JPEG
+// background, every control; the message loop that runs it modally; and the
+// release of what it held. Interface thread only.
+#include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+#include <olectl.h>
+
+#include <cstring>
+
+#include "platform/resources.h"
+#include "platform/ui/toolkit_internal.h"
+
+namespace ui {
+
+WindowState g_wizard;
+
+Control* find(int id) {
+  auto it = g_wizard.controls.find(id);
+  if (it == g_wizard.controls.end() || it->second.hwnd == nullptr) return nullptr;
+  return &it->second;
+}
+
+Control* find_by_hwnd(HWND hwnd) {
+  return reinterpret_cast<Control*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+}
+
+// Shows the controls of `page` on the container and hides all others.
+void show_page(Control& container, int page) {
+  container.current_page = page;
+  for (auto& entry : g_wizard.controls) {
+    Control& c = entry.second;
+    if (c.spec.parent != container.spec.id || !c.hwnd) continue;
+    bool visible = c.spec.page == page && !(c.spec.flags & kInvisible);
+    ShowWindow(c.hwnd, visible ? SW_SHOWNA : SW_HIDE);
+  }
+}
+
+namespace {
+
+// Renders the JPEG resource into a bitmap of the window's size.
+HBITMAP load_background(int resource, int width, int height) {
+  if (resource == 0) return nullptr;
+  const platform::ResourceBytes jpeg = platform::find_rcdata(static_cast<unsigned>(resource));
+  if (!jpeg.data || jpeg.size == 0) return nullptr;
+  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, jpeg.size);
+  if (!global) return nullptr;
+  void* dst = GlobalLock(global);
+  memcpy(dst, jpeg.data, jpeg.size);
+  GlobalUnlock(global);
+  IStream* stream = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(global, TRUE, &stream))) {
+    GlobalFree(global);
+    return nullptr;
+  }
+  IPicture* picture = nullptr;
+  HRESULT hr = OleLoadPicture(stream, static_cast<LONG>(jpeg.size), FALSE, IID_IPicture, reinterpret_cast<void**>(&picture));
+  stream->Release();
+  if (FAILED(hr) || !picture) return nullptr;
+  OLE_XSIZE_HIMETRIC hm_w = 0;
+  OLE_YSIZE_HIMETRIC hm_h = 0;
+  picture->get_Width(&hm_w);
+  picture->get_Height(&hm_h);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  picture->Render(mem, 0, 0, width, height, 0, hm_h, hm_w, -hm_h, nullptr);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  picture->Release();
+  return bmp;
+}
+
+// The window a control is created in: the wizard window or its parent control.
+HWND parent_hwnd(const ControlSpec& spec) {
+  if (spec.parent == g_wizard.window_id) return g_wizard.window;
+  Control* p = find(spec.parent);
+  return p ? p->hwnd : nullptr;
+}
+
+// Creates the control's window from its description, hidden, behind its
+// earlier siblings; nullptr for a ZIP control or a missing parent.
+HWND create_control(Control& c) {
+  const ControlSpec& s = c.spec;
+  HWND parent = parent_hwnd(s);
+  if (!parent) return nullptr;
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+  DWORD ex = 0;
+  const char* cls = nullptr;
+  uint32_t f = s.flags;
+  if (f & kTabStop) style |= WS_TABSTOP;
+  if (f & kDisabled) style |= WS_DISABLED;
+  if (f & kSunkenEdge) ex |= WS_EX_CLIENTEDGE;
+  if (f & kThinBorder) style |= WS_BORDER;
+  if (f & kVScroll) style |= WS_VSCROLL;
+  switch (s.kind) {
+    case Kind::TransLabel: cls = kTransLabelClass; ex |= WS_EX_TRANSPARENT; break;
+    case Kind::Label: cls = kLabelClass; break;
+    case Kind::ShapeBox: cls = kShapeBoxClass; style |= WS_CLIPCHILDREN; ex |= WS_EX_CONTROLPARENT; break;
+    case Kind::PageControl: cls = kPageControlClass; style |= WS_CLIPCHILDREN; ex |= WS_EX_CONTROLPARENT; break;
+    case Kind::EditBox:
+      cls = "EDIT";
+      if (f & kMultiLine) style |= ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL;
+      if (f & kAutoHScroll) style |= ES_AUTOHSCROLL;
+      style |= (f & kAlignRight) ? ES_RIGHT : ES_LEFT;
+      break;
+    case Kind::Button:
+      cls = "BUTTON";
+      style |= BS_MULTILINE | BS_CENTER | BS_VCENTER | (g_wizard.style == 1 ? BS_OWNERDRAW : BS_PUSHBUTTON);
+      break;
+    case Kind::CheckBox:
+      cls = "BUTTON";
+      style |= BS_AUTOCHECKBOX | BS_MULTILINE | BS_LEFT | BS_VCENTER | (g_wizard.style == 1 ? BS_FLAT : 0);
+      break;
+    case Kind::ListBox:
+      cls = "LISTBOX";
+      style |= LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT;
+      break;
+    case Kind::ProcessBar:
+      cls = PROGRESS_CLASSA;
+      break;
+    case Kind::Zip:
+      return nullptr;
+  }
+  HWND hwnd = CreateWindowExA(ex, cls, s.text.c_str(), style, s.x, s.y, s.width, s.height, parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)), GetModuleHandleA(nullptr), &c);
+  if (!hwnd) return nullptr;
+  c.hwnd = hwnd;
+  SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
+  // Earlier siblings lie in front: each new control goes behind those before it.
+  SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (s.font_height != 0) {
+    c.font = CreateFontA(s.font_height, 0, 0, 0, s.font_weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "");
+  }
+  if (!c.font) c.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
+  switch (s.kind) {
+    case Kind::EditBox:
+      SendMessageA(hwnd, EM_SETLIMITTEXT, 0, 0);
+      break;
+    case Kind::CheckBox:
+      SendMessageA(hwnd, BM_SETCHECK, (f & kChecked) ? BST_CHECKED : BST_UNCHECKED, 0);
+      break;
+    case Kind::ListBox: {
+      LRESULT h = SendMessageA(hwnd, LB_GETITEMHEIGHT, 0, 0);
+      if (h != LB_ERR) SendMessageA(hwnd, LB_SETITEMHEIGHT, 0, MAKELPARAM(h + 4, 0));
+      break;
+    }
+    case Kind::ProcessBar:
+      SendMessageA(hwnd, PBM_SETRANGE32, 0, 100);
+      SendMessageA(hwnd, PBM_SETPOS, 0, 0);
+      break;
+    default:
+      break;
+  }
+  if (s.kind == Kind::EditBox || s.kind == Kind::ListBox || s.kind == Kind::ProcessBar) {
+    SetWindowSubclass(hwnd, standard_subclass, 1, reinterpret_cast<DWORD_PTR>(&c));
+    if (g_wizard.style == 1) SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
+  }
+  return hwnd;
+}
+
+// Releases the fonts, brushes and background picture of the destroyed window
+// and forgets its controls.
+void destroy_resources() {
+  for (auto& entry : g_wizard.controls) {
+    Control& c = entry.second;
+    if (c.font && c.font != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(c.font);
+    if (c.brush) DeleteObject(c.brush);
+  }
+  g_wizard.controls.clear();
+  if (g_wizard.background) DeleteObject(g_wizard.background);
+  g_wizard.background = nullptr;
+}
+
+// Message loop of the modal window: Tab cycles focus, Enter and Esc go to the
+// focused control unchanged (no default button, no cancel).
+void pump_until(const std::function<bool()>& done) {
+  MSG msg;
+  while (!done()) {
+    BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    if (got < 0) return;
+    bool enter_or_esc = (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR) &&
+                        (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE);
+    if (!enter_or_esc && g_wizard.window && IsDialogMessageA(g_wizard.window, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+// EnumThreadWindows callback: sets *lp and stops at the first visible window
+// other than the dispatch window.
+BOOL CALLBACK any_visible_window(HWND hwnd, LPARAM lp) {
+  if (hwnd != dispatch_window() && IsWindowVisible(hwnd)) {
+    *reinterpret_cast<bool*>(lp) = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+int show_window_modal(const WindowSpec& spec) {
+  if (!register_classes()) return -1;
+  g_wizard.controls.clear();
+  g_wizard.own_close = false;
+  g_wizard.window_id = spec.id;
+  int screen_w = GetSystemMetrics(SM_CXSCREEN);
+  int screen_h = GetSystemMetrics(SM_CYSCREEN);
+  int left = (screen_w - spec.width) / 2;
+  int top = (screen_h - spec.height) / 2;
+  g_wizard.window = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, kWindowClass, spec.title.c_str(),
+                             WS_POPUP | WS_CLIPCHILDREN, left, top, spec.width, spec.height, nullptr, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+  if (!g_wizard.window) {
+    message_box("无法创建向导窗口。", kMbIconHand, nullptr);
+    return -1;
+  }
+  g_wizard.background = load_background(spec.background_resource, spec.width, spec.height);
+  for (const ControlSpec& s : spec.controls) g_wizard.controls[s.id].spec = s;
+  // Parents are listed before their children in the description table.
+  for (const ControlSpec& s : spec.controls) {
+    Control& c = g_wizard.controls[s.id];
+    if (s.kind == Kind::Zip) continue;
+    create_control(c);
+  }
+  for (auto& entry : g_wizard.controls) {
+    Control& c = entry.second;
+    if (!c.hwnd) continue;
+    if (c.spec.kind == Kind::PageControl) show_page(c, 0);
+    if (c.spec.page < 0 && !(c.spec.flags & kInvisible) && GetParent(c.hwnd) != nullptr) {
+      Control* p = find_by_hwnd(GetParent(c.hwnd));
+      if (!p || p->spec.kind != Kind::PageControl) ShowWindow(c.hwnd, SW_SHOWNA);
+    }
+  }
+  // ShapeBox children are on the box's page through their parent.
+  for (auto& entry : g_wizard.controls) {
+    Control& c = entry.second;
+    if (!c.hwnd) continue;
+    Control* p = find(c.spec.parent);
+    if (p && p->spec.kind == Kind::ShapeBox) ShowWindow(c.hwnd, SW_SHOWNA);
+  }
+  if (g_wizard.events.created) g_wizard.events.created();
+  if (!g_wizard.window) return 0;  // created closed it already
+  g_wizard.last_focus = nullptr;
+  ShowWindow(g_wizard.window, SW_SHOWNORMAL);
+  UpdateWindow(g_wizard.window);
+  if (GetActiveWindow() == g_wizard.window && !IsChild(g_wizard.window, GetFocus())) {
+    HWND first = GetNextDlgTabItem(g_wizard.window, nullptr, FALSE);
+    if (first) SetFocus(first);
+  }
+  pump_until([] { return g_wizard.window == nullptr; });
+  destroy_resources();
+  return 0;
+}
+
+void run_message_loop() {
+  auto any_window = [] {
+    bool found = false;
+    EnumThreadWindows(GetCurrentThreadId(), any_visible_window, reinterpret_cast<LPARAM>(&found));
+    return found;
+  };
+  pump_until([&] { return !any_window(); });
+}
+
+}  // namespace ui

@@ -1,0 +1,215 @@
+// The window procedures of the toolkit: the wizard window, the drawn
+// controls' classes, visual style 1's subclass of standard controls and the
+// notifications every container handles alike. Interface thread only (Windows
+// calls a window procedure on the thread that created the window).
+#include <windows.h>
+#include <commctrl.h>
+
+#include "platform/ui/toolkit_internal.h"
+
+namespace ui {
+
+const char kWindowClass[] = "OrvaneWizardWindow";
+const char kTransLabelClass[] = "TransLabel";
+const char kLabelClass[] = "Label";
+const char kShapeBoxClass[] = "ShapeBox";
+const char kPageControlClass[] = "PageControl";
+
+namespace {
+
+// Starts moving the wizard window as if its caption were dragged.
+void start_window_drag() {
+  ReleaseCapture();
+  SendMessageA(g_wizard.window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+// The notifications every container (the window, a ShapeBox, the page
+// container) handles alike: clicks and edits raise the wizard's events, owner-
+// drawn buttons are drawn, standard controls get their colours.
+bool handle_common(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  (void)hwnd;
+  switch (msg) {
+    case WM_COMMAND: {
+      int id = LOWORD(wp);
+      int code = HIWORD(wp);
+      Control* c = find(id);
+      if (!c || reinterpret_cast<HWND>(lp) != c->hwnd) break;
+      if (c->spec.kind == Kind::Button && code == BN_CLICKED) {
+        if (g_wizard.events.clicked) g_wizard.events.clicked(id);
+      } else if (c->spec.kind == Kind::EditBox && code == EN_CHANGE) {
+        if (g_wizard.suppress_change != id && g_wizard.events.text_changed) g_wizard.events.text_changed(id);
+      }
+      *result = 0;
+      return true;
+    }
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (item->CtlType == ODT_BUTTON) {
+        draw_flat_button(item);
+        *result = TRUE;
+        return true;
+      }
+      break;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      Control* c = find_by_hwnd(reinterpret_cast<HWND>(lp));
+      if (!c) break;
+      HDC dc = reinterpret_cast<HDC>(wp);
+      COLORREF back = c->spec.back_colour == kNoColour ? RGB(255, 255, 255) : c->spec.back_colour;
+      SetTextColor(dc, text_colour_of(*c));
+      SetBkColor(dc, back);
+      if (!c->brush) c->brush = CreateSolidBrush(back);
+      *result = reinterpret_cast<LRESULT>(c->brush);
+      return true;
+    }
+    default:
+      break;
+  }
+  return false;
+}
+
+LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT result = 0;
+  if (handle_common(hwnd, msg, wp, lp, &result)) return result;
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      paint_window_background(dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      paint_window_background(reinterpret_cast<HDC>(wp));
+      return 0;
+    case WM_LBUTTONDOWN:
+      start_window_drag();
+      return 0;
+    case WM_ACTIVATE:
+      // As a dialog does: focus goes back to the control that had it, else
+      // to the first tab stop, never to the window itself.
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd, focus)) g_wizard.last_focus = focus;
+      } else {
+        HWND target = (g_wizard.last_focus && IsWindow(g_wizard.last_focus) && IsChild(hwnd, g_wizard.last_focus))
+                          ? g_wizard.last_focus
+                          : GetNextDlgTabItem(hwnd, nullptr, FALSE);
+        if (target) SetFocus(target);
+      }
+      return 0;
+    case WM_CLOSE:
+      if (!g_wizard.own_close && g_wizard.events.can_be_closed && !g_wizard.events.can_be_closed()) return 0;
+      DestroyWindow(hwnd);
+      return 0;
+    case kDestroy:
+      g_wizard.own_close = true;
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      for (auto& entry : g_wizard.controls) entry.second.hwnd = nullptr;
+      g_wizard.window = nullptr;
+      return 0;
+    default:
+      return DefWindowProcA(hwnd, msg, wp, lp);
+  }
+}
+
+LRESULT CALLBACK drawn_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  Control* c = find_by_hwnd(hwnd);
+  LRESULT result = 0;
+  if (c && handle_common(hwnd, msg, wp, lp, &result)) return result;
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      if (!c) break;
+      paint_buffered(hwnd, [c](HDC dc) { paint_drawn(*c, dc); });
+      return 0;
+    case WM_PRINTCLIENT:
+      if (c) paint_drawn(*c, reinterpret_cast<HDC>(wp));
+      return 0;
+    case WM_SETTEXT: {
+      LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return r;
+    }
+    case WM_SETFONT:
+      if (c) c->font = reinterpret_cast<HFONT>(wp);
+      if (LOWORD(lp)) InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_GETFONT:
+      return c ? reinterpret_cast<LRESULT>(c->font) : 0;
+    case WM_NCHITTEST:
+      // A transparent label lets the press fall through to what lies behind it.
+      if (c && c->spec.kind == Kind::TransLabel) return HTTRANSPARENT;
+      break;
+    case WM_LBUTTONDOWN:
+      if (c && (c->spec.kind == Kind::Label || c->spec.kind == Kind::ShapeBox)) {
+        start_window_drag();
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+// Visual style 1 for standard controls: a flat one-pixel frame instead of the
+// 3-D edge, and window dragging from the progress bar.
+LRESULT CALLBACK standard_subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+  auto* c = reinterpret_cast<Control*>(ref);
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+      if (c->spec.kind == Kind::ProcessBar) {
+        start_window_drag();
+        return 0;
+      }
+      break;
+    case WM_NCPAINT: {
+      LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+      if (g_wizard.style != 1 || !paint_flat_frame(hwnd, *c)) return r;
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+bool register_classes() {
+  static bool done = false;
+  if (done) return true;
+  HINSTANCE inst = GetModuleHandleA(nullptr);
+  WNDCLASSA wc = {};
+  wc.hInstance = inst;
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.lpfnWndProc = window_proc;
+  wc.lpszClassName = kWindowClass;
+  wc.style = CS_DBLCLKS;
+  if (!RegisterClassA(&wc)) return false;
+  for (const char* name : {kTransLabelClass, kLabelClass, kShapeBoxClass, kPageControlClass}) {
+    WNDCLASSA d = {};
+    d.hInstance = inst;
+    d.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    d.lpfnWndProc = drawn_proc;
+    d.lpszClassName = name;
+    if (!RegisterClassA(&d)) return false;
+  }
+  done = true;
+  return true;
+}
+
+}  // namespace ui
