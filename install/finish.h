@@ -1,6 +1,7 @@
 #pragma once
 // The finish on the last page: the driver package installed silently and the
 // work folder removed.
+#include <cstdint>
 #include <string>
 
 namespace install {
@@ -8,9 +9,21 @@ namespace install {
 // msiexec from the system folder, the package path in double quotes, quiet.
 std::string driver_install_command(const std::string& system_folder, const std::string& package_path);
 
+// What became of the driver package. The wizard does not look at it; the
+// unattended run reports it and ends with its own code when it failed.
+struct DriverOutcome {
+  bool written = false;     // the package was written to the work folder
+  bool started = false;     // msiexec was started (and waited for)
+  uint32_t exit_code = 0;   // msiexec's exit code, when started
+  uint32_t os_error = 0;    // the OS error of the first step that failed
+  // Written, started and msiexec ended with 0 (success), 3010 (success, a
+  // restart completes it) or 1641 (success, a restart was started).
+  bool succeeded() const;
+};
+
 // Writes the driver package to work_folder + "OBDCE.msi", installs it with
 // msiexec (waiting for it) and deletes the work folder with everything in it.
 // No step is checked: each runs whatever the one before did.
-void install_driver_and_clean_up(const std::string& work_folder);
+DriverOutcome install_driver_and_clean_up(const std::string& work_folder);
 
 }  // namespace install

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/shell.h"
+#include "platform/os_error.h"
 #include "uninstall_log/table_engine.h"
 
 namespace install {
@@ -19,50 +20,64 @@ void record(const std::string& path, int kind) {
   uninstall_log::AddRecord({uninstall_log::RecordCount(), path, kind});
 }
 
+// create_shortcut, its failure noted with the link's path.
+void make_link(LineView& view, const std::string& link, const std::string& target,
+               const std::string& description = std::string(), const std::string& working_folder = std::string()) {
+  if (!platform::create_shortcut(link, target, description, "", working_folder))
+    view.note_failure("创建快捷方式失败：" + link, platform::last_os_error());
+}
+
 }  // namespace
 
 ShortcutsMade create_shortcuts(const std::string& program_folder, const ShortcutChoices& choices,
                                LineView& view) {
   ShortcutsMade made;
   const std::string program = program_folder + kProgramFile;
+  const bool common = choices.all_users;
   open_uninstall_log(program_folder);
 
   // The special folders end with a backslash and the link name starts with
   // one: the doubled backslash is kept, in the file name and in the log.
   if (choices.desktop) {
-    const std::string link = platform::get_special_folder(platform::kFolderDesktop) + "\\Pelmora.lnk";
-    platform::create_shortcut(link, program, "", "", program_folder);
+    const std::string link =
+        platform::get_special_folder(common ? platform::kFolderCommonDesktop : platform::kFolderDesktop) +
+        "\\Pelmora.lnk";
+    make_link(view, link, program, "", program_folder);
     record(link, kKindEntry);
     made.desktop_link = link;
     view.add_line("-- 创建桌面快捷方式完毕");
   }
   if (choices.programs_menu) {
-    const std::string link = platform::get_special_folder(platform::kFolderPrograms) + "\\Pelmora.lnk";
-    platform::create_shortcut(link, program, "", "", program_folder);
+    const std::string link =
+        platform::get_special_folder(common ? platform::kFolderCommonPrograms : platform::kFolderPrograms) +
+        "\\Pelmora.lnk";
+    make_link(view, link, program, "", program_folder);
     record(link, kKindEntry);
     made.programs_link = link;
     view.add_line("-- 创建开始菜单快捷方式完毕");
   }
   if (choices.start_menu) {
-    const std::string group = platform::get_special_folder(platform::kFolderStartMenu) + "OrvanePelmora";
+    const std::string group =
+        platform::get_special_folder(common ? platform::kFolderCommonStartMenu : platform::kFolderStartMenu) +
+        "OrvanePelmora";
     platform::create_directory(group);
     record(group, kKindGroupFolder);
     made.group_folder = group;
 
     std::string link = group + "\\Pelmora.lnk";
-    platform::create_shortcut(link, program);
+    make_link(view, link, program);
     record(link, kKindEntry);
     view.add_line("-- 创建程序组菜单快捷方式完毕。");
     record(link, kKindEntry);  // again: the uninstaller's log expects this record twice
 
     link = group + "\\卸载Pelmora.lnk";
-    platform::create_shortcut(link, program_folder + kUninstallerFile);
+    make_link(view, link, program_folder + kUninstallerFile);
     record(link, kKindEntry);
     view.add_line("-- 创建程序组菜单快捷方式完毕。");
     record(link, kKindEntry);  // again: the uninstaller's log expects this record twice
 
     link = group + "\\软件使用帮助.lnk";
-    platform::create_shortcut(link, kHelpAddress, "在线使用帮助");
+    make_link(view, link, kHelpAddress, "在线使用帮助");
     record(link, kKindEntry);
     view.add_line("-- 创建使用快捷方式完毕。");
   }
@@ -79,10 +94,16 @@ void register_components(const std::string& program_folder, LineView& view) {
   const std::string system = platform::system_folder();
   // Without the system folder a bare "regsvr32.exe" would be searched for in
   // the setup's own folder first; better to register nothing.
+  if (system.empty()) view.note_failure("找不到系统文件夹，组件未注册", platform::last_os_error());
   if (!system.empty()) {
     for (const char* component : kComponentFiles) {
-      platform::run_program(registration_command(system, program_folder + component), true,
-                            platform::kShowHidden);
+      uint32_t exit_code = 0, os_error = 0;
+      if (platform::run_program(registration_command(system, program_folder + component), true,
+                                platform::kShowHidden, &exit_code, &os_error)) {
+        view.note(std::string("regsvr32 ") + component + " 退出代码 " + std::to_string(exit_code));
+      } else {
+        view.note_failure(std::string("regsvr32 未能启动：") + component, os_error);
+      }
     }
   }
   view.add_line("-- 注册系统组件完毕。");

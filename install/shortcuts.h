@@ -2,6 +2,7 @@
 // Page 6: the shortcuts the user ticked on page 4, their uninstall-log records
 // and the registration of the program's four COM components. Runs on the
 // interface thread; nothing here is checked or shown as a failure.
+#include <cstdint>
 #include <string>
 
 #include "install/uninstall_entry.h"
@@ -13,6 +14,11 @@ class LineView {
  public:
   virtual ~LineView() = default;
   virtual void add_line(const std::string& text) = 0;
+  // A step that failed, for a log; the wizard's list never shows these.
+  // os_error is the OS error behind it, 0 when there is none.
+  virtual void note_failure(const std::string& /*what*/, uint32_t /*os_error*/) {}
+  // A detail for a log (a program's exit code); never shown in the list.
+  virtual void note(const std::string& /*text*/) {}
 };
 
 // The three check boxes of page 4, as they stood when page 6 was entered.
@@ -20,6 +26,7 @@ struct ShortcutChoices {
   bool desktop = false;        // 选择框_桌面快捷方式
   bool programs_menu = false;  // 选择框_程序菜单
   bool start_menu = false;     // 选择框_开始菜单: the program group
+  bool all_users = false;      // the all-users folders instead of the user's own
 };
 
 // The web address the online-help shortcut opens.
@@ -27,8 +34,11 @@ extern const char kHelpAddress[];
 
 // Creates the ticked shortcuts and the program group, recording each in the
 // uninstall log (id = record count at that moment; kind 1 for the group
-// folder, 0 for shortcut files) and listing each step. Returns what it made,
-// for the entry in Windows' list of installed programs.
+// folder, 0 for shortcut files) and listing each step. With all_users the
+// all-users desktop, Programs and Start menu folders are used, recorded the
+// same way. A shortcut that cannot be saved is noted, nothing more. Returns
+// the shortcut paths and group folder it recorded (the common folders' under
+// all_users), for the entry in Windows' list of installed programs.
 ShortcutsMade create_shortcuts(const std::string& program_folder, const ShortcutChoices& choices,
                       LineView& view);
 
@@ -39,7 +49,8 @@ ShortcutsMade create_shortcuts(const std::string& program_folder, const Shortcut
 std::string registration_command(const std::string& system_folder, const std::string& component_path);
 
 // Registers barcodex.ocx, BarCode.dll, gregn50.dll and ReportX.ocx from the
-// program folder, in that order, each waited for, then lists the step.
+// program folder, in that order, each waited for, then lists the step. Each
+// regsvr32 exit code is noted; one that does not start is noted as a failure.
 void register_components(const std::string& program_folder, LineView& view);
 
 }  // namespace install

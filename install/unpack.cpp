@@ -4,6 +4,9 @@
 #include "install/make_folder_path.h"
 #include "install/payloads.h"
 #include "platform/files.h"
+#include "platform/os_error.h"
+#include "platform/private_folder.h"
+#include "platform/text.h"
 #include "platform/zip_extract.h"
 #include "uninstall_log/table_engine.h"
 
@@ -27,28 +30,50 @@ void on_extract_progress(const platform::ZipComponent& zip, UnpackView& view, in
 
 }  // namespace
 
-std::string unpack_payloads(const UnpackFolders& folders, UnpackView& view) {
+std::string unpack_payloads(const UnpackFolders& folders, UnpackView& view, uint32_t* os_error) {
+  uint32_t ignored = 0;
+  uint32_t& error = os_error ? *os_error : ignored;
+  error = 0;
   view.add_line("程序下在进行解压缩文件包，请稍候……");
-  if (!platform::folder_exists(folders.work)) MakeFolderPath(folders.work);
+  if (!platform::folder_exists(folders.work)) {
+    // The temporary folder may be one every user writes into (SYSTEM's): the
+    // work folder itself lets only administrators, SYSTEM and this user in.
+    const std::string work = folders.work.substr(0, platform::last_backslash_position(folders.work));
+    const size_t parent_end = platform::last_backslash_position(work);
+    if (parent_end != std::string::npos) MakeFolderPath(work.substr(0, parent_end + 1));
+    platform::create_private_folder(work);
+  }
 
   platform::ZipComponent zip;
   zip.set_entry_done_handler([&](int position) { on_extract_progress(zip, view, position); });
 
   // The program archive; the log stays open and current for both archives.
   const std::string program_copy = folders.work + "install_temp.tzp";
-  if (!write_payload(Payload::ProgramArchive, program_copy)) return kProgramCopyFailed;
+  if (!write_payload(Payload::ProgramArchive, program_copy)) {
+    error = platform::last_os_error();
+    return kProgramCopyFailed;
+  }
   open_uninstall_log(folders.program);
   view.add_line("文件准备就绪，开始复制文件到指定的目录");
   view.set_progress_range(0, 100);
-  if (zip.extract(program_copy, folders.program) != 1) return kProgramUnpackFailed;
+  if (zip.extract(program_copy, folders.program) != 1) {
+    error = zip.failure_os_error();
+    return kProgramUnpackFailed;
+  }
   view.add_line("文件安装完成，开始复制数据库文件到指定的目录");
 
   // The database archive, into its own folder, logged in the same table.
   const std::string database_copy = folders.work + "Data_temp.tzp";
-  if (!write_payload(Payload::DatabaseArchive, database_copy)) return kDatabaseCopyFailed;
+  if (!write_payload(Payload::DatabaseArchive, database_copy)) {
+    error = platform::last_os_error();
+    return kDatabaseCopyFailed;
+  }
   view.add_line("数据库文件准备就绪，开始复制文件到指定的目录");
   view.set_progress_range(0, 100);
-  if (zip.extract(database_copy, folders.database) != 1) return kDatabaseUnpackFailed;
+  if (zip.extract(database_copy, folders.database) != 1) {
+    error = zip.failure_os_error();
+    return kDatabaseUnpackFailed;
+  }
 
   view.add_line("数据库安装完成");
   view.add_line("程序安装完毕。");

@@ -4,6 +4,7 @@
 // step and one uninstall-log record per extracted entry. Runs on the worker
 // thread; everything it shows goes through an UnpackView, so this code knows
 // nothing of the window.
+#include <cstdint>
 #include <string>
 
 namespace install {
@@ -20,7 +21,8 @@ class UnpackView {
 };
 
 struct UnpackFolders {
-  std::string work;      // per-run work folder, ends with a backslash
+  std::string work;      // per-run work folder, ends with a backslash; made
+                         // private (platform/private_folder.h) when missing
   std::string program;   // AppFolder as typed, normally ends with a backslash
   std::string database;  // DataFolder as typed
 };
@@ -29,8 +31,9 @@ struct UnpackFolders {
 // unpacked and the log closed; otherwise the message that tells the user which
 // step failed. On failure nothing is rolled back and the log is left open:
 // every record already appended is in the file, and the caller ends the
-// process.
-std::string unpack_payloads(const UnpackFolders& folders, UnpackView& view);
+// process. On failure *os_error (when given) gets the OS error behind it, 0
+// when the archive's data was at fault.
+std::string unpack_payloads(const UnpackFolders& folders, UnpackView& view, uint32_t* os_error = nullptr);
 
 // The failure messages, one per step that can stop the installation.
 extern const char kProgramCopyFailed[];

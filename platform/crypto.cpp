@@ -1,75 +1,86 @@
 #include "platform/crypto.h"
 
 #include <windows.h>
-#include <bcrypt.h>
+#include <wincrypt.h>
 
-#include <vector>
-
-#include "platform/rc4.h"
 #include "platform/text.h"
 
 namespace platform {
 
 namespace {
 
-bool nt_ok(NTSTATUS s) { return s >= 0; }
-
-// Hash of bytes with the CNG algorithm alg_id (BCRYPT_SHA256_ALGORITHM,
-// BCRYPT_MD5_ALGORITHM); empty on failure.
-std::string cng_hash(LPCWSTR alg_id, const std::string& bytes) {
-  BCRYPT_ALG_HANDLE alg = nullptr;
-  if (!nt_ok(BCryptOpenAlgorithmProvider(&alg, alg_id, nullptr, 0))) return std::string();
-  std::string out;
-  DWORD hash_len = 0, got = 0;
-  BCRYPT_HASH_HANDLE hash = nullptr;
-  if (nt_ok(BCryptGetProperty(alg, BCRYPT_HASH_LENGTH, reinterpret_cast<PUCHAR>(&hash_len), sizeof hash_len, &got,
-                              0)) &&
-      nt_ok(BCryptCreateHash(alg, &hash, nullptr, 0, nullptr, 0, 0))) {
-    std::string digest(hash_len, '\0');
-    if (nt_ok(BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
-                             static_cast<ULONG>(bytes.size()), 0)) &&
-        nt_ok(BCryptFinishHash(hash, reinterpret_cast<PUCHAR>(&digest[0]), hash_len, 0)))
-      out = digest;
-    BCryptDestroyHash(hash);
+// A verify-only context (no key container) of the default PROV_RSA_AES
+// provider, released when it goes out of scope; get() is 0 when none.
+class Provider {
+ public:
+  Provider() {
+    if (!CryptAcquireContextA(&handle_, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) handle_ = 0;
   }
-  BCryptCloseAlgorithmProvider(alg, 0);
+  ~Provider() {
+    if (handle_) CryptReleaseContext(handle_, 0);
+  }
+  Provider(const Provider&) = delete;
+  Provider& operator=(const Provider&) = delete;
+  HCRYPTPROV get() const { return handle_; }
+
+ private:
+  HCRYPTPROV handle_ = 0;
+};
+
+// Hash of bytes with alg (CALG_SHA_256, CALG_MD5); empty on failure.
+std::string hash(ALG_ID alg, const std::string& bytes) {
+  Provider provider;
+  HCRYPTHASH h = 0;
+  if (!provider.get() || !CryptCreateHash(provider.get(), alg, 0, 0, &h)) return std::string();
+  std::string out;
+  DWORD size = 0, size_len = sizeof size;
+  if (CryptHashData(h, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0) &&
+      CryptGetHashParam(h, HP_HASHSIZE, reinterpret_cast<BYTE*>(&size), &size_len, 0)) {
+    std::string digest(size, '\0');
+    if (CryptGetHashParam(h, HP_HASHVAL, reinterpret_cast<BYTE*>(&digest[0]), &size, 0)) out = digest;
+  }
+  CryptDestroyHash(h);
   return out;
 }
 
-// AES-256-ECB of data (a multiple of 16 bytes) under a 32-byte key; empty on failure.
-std::string aes256_ecb(const std::string& key32, const std::string& data) {
-  BCRYPT_ALG_HANDLE alg = nullptr;
-  if (!nt_ok(BCryptOpenAlgorithmProvider(&alg, BCRYPT_AES_ALGORITHM, nullptr, 0))) return std::string();
-  std::string out;
-  BCRYPT_KEY_HANDLE key = nullptr;
-  wchar_t mode[] = BCRYPT_CHAIN_MODE_ECB;
-  if (nt_ok(BCryptSetProperty(alg, BCRYPT_CHAINING_MODE, reinterpret_cast<PUCHAR>(mode), sizeof mode, 0)) &&
-      nt_ok(BCryptGenerateSymmetricKey(alg, &key, nullptr, 0,
-                                       reinterpret_cast<PUCHAR>(const_cast<char*>(key32.data())),
-                                       static_cast<ULONG>(key32.size()), 0))) {
-    if (data.empty()) {
-      out = std::string();
-    } else {
-      std::string cipher(data.size(), '\0');
-      ULONG got = 0;
-      if (nt_ok(BCryptEncrypt(key, reinterpret_cast<PUCHAR>(const_cast<char*>(data.data())),
-                              static_cast<ULONG>(data.size()), nullptr, nullptr, 0,
-                              reinterpret_cast<PUCHAR>(&cipher[0]), static_cast<ULONG>(cipher.size()), &got, 0)) &&
-          got == cipher.size())
-        out = cipher;
-    }
-    BCryptDestroyKey(key);
-  }
-  BCryptCloseAlgorithmProvider(alg, 0);
-  return out;
+// data encrypted in place under the raw key with alg (CALG_AES_256 in ECB
+// mode, or CALG_RC4), without the final-block padding: for AES data must be
+// a multiple of 16 bytes. Empty on failure.
+std::string encrypt(ALG_ID alg, const std::string& key, std::string data) {
+  struct {
+    BLOBHEADER header;
+    DWORD key_size;
+    BYTE key[32];
+  } blob = {};
+  if (key.empty() || key.size() > sizeof blob.key) return std::string();
+  blob.header.bType = PLAINTEXTKEYBLOB;
+  blob.header.bVersion = CUR_BLOB_VERSION;
+  blob.header.aiKeyAlg = alg;
+  blob.key_size = static_cast<DWORD>(key.size());
+  key.copy(reinterpret_cast<char*>(blob.key), key.size());
+
+  Provider provider;
+  HCRYPTKEY k = 0;
+  if (!provider.get() ||
+      !CryptImportKey(provider.get(), reinterpret_cast<const BYTE*>(&blob),
+                      static_cast<DWORD>(sizeof blob.header + sizeof blob.key_size + key.size()), 0, 0, &k))
+    return std::string();
+  DWORD mode = CRYPT_MODE_ECB;
+  DWORD length = static_cast<DWORD>(data.size());
+  const bool ok = (alg == CALG_RC4 || CryptSetKeyParam(k, KP_MODE, reinterpret_cast<const BYTE*>(&mode), 0)) &&
+                  (data.empty() || CryptEncrypt(k, 0, FALSE, 0, reinterpret_cast<BYTE*>(&data[0]), &length,
+                                                static_cast<DWORD>(data.size()))) &&
+                  length == data.size();
+  CryptDestroyKey(k);
+  return ok ? data : std::string();
 }
 
 }  // namespace
 
-std::string sha256_digest(const std::string& bytes) { return cng_hash(BCRYPT_SHA256_ALGORITHM, bytes); }
+std::string sha256_digest(const std::string& bytes) { return hash(CALG_SHA_256, bytes); }
 
 std::string md5_digest(const std::string& bytes) {
-  std::string raw = cng_hash(BCRYPT_MD5_ALGORITHM, bytes);
+  std::string raw = hash(CALG_MD5, bytes);
   if (raw.size() != 16) return std::string();
   static const char kHex[] = "0123456789ABCDEF";
   std::string hex;
@@ -81,17 +92,23 @@ std::string md5_digest(const std::string& bytes) {
   return hex;
 }
 
+std::string rc4_keystream(const std::string& key, size_t count) {
+  if (key.size() < 6 || key.size() > 16) return std::string();
+  // Encrypting zeros gives the key stream itself.
+  return encrypt(CALG_RC4, key, std::string(count, '\0'));
+}
+
 std::string aes_encrypt(const std::string& data, const std::string& key) {
-  if (key.empty()) return std::string();
-  std::string header = to_bytes(static_cast<int32_t>(data.size()));
   std::string stream = rc4_keystream(key, 4);
+  if (stream.size() != 4) return std::string();
+  std::string header = to_bytes(static_cast<int32_t>(data.size()));
   for (int i = 0; i < 4; ++i) header[i] = static_cast<char>(header[i] ^ stream[i]);
 
   std::string aes_key = sha256_digest(key);
   if (aes_key.size() != 32) return std::string();
   std::string padded = data;
   if (padded.size() % 16) padded.append(16 - padded.size() % 16, '\0');
-  std::string cipher = aes256_ecb(aes_key, padded);
+  std::string cipher = encrypt(CALG_AES_256, aes_key, padded);
   if (cipher.size() != padded.size()) return std::string();
   return header + cipher;
 }

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-bool run_program(const std::string& command_line, bool wait, int show_mode) {
+bool run_program(const std::string& command_line, bool wait, int show_mode, uint32_t* exit_code,
+                 uint32_t* os_error) {
   if (command_line.empty()) return false;
   // CreateProcessA may write into the command line buffer.
   std::vector<char> line(command_line.begin(), command_line.end());
@@ -18,9 +19,15 @@ bool run_program(const std::string& command_line, bool wait, int show_mode) {
     si.wShowWindow = SW_HIDE;
   }
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    if (os_error) *os_error = GetLastError();
     return false;
-  if (wait) WaitForSingleObject(pi.hProcess, INFINITE);
+  }
+  if (wait) {
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    if (exit_code && GetExitCodeProcess(pi.hProcess, &code)) *exit_code = code;
+  }
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return true;
@@ -43,6 +50,11 @@ bool start_thread(ThreadRoutine routine, intptr_t* handle) {
 bool close_thread_handle(intptr_t handle) {
   if (!handle) return false;
   return CloseHandle(reinterpret_cast<HANDLE>(handle)) != FALSE;
+}
+
+std::string program_command_line() {
+  const char* line = GetCommandLineA();
+  return line ? std::string(line) : std::string();
 }
 
 std::string system_folder() {

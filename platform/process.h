@@ -13,8 +13,11 @@ constexpr int kShowNormal = 0;  // the started program's own default
 // handles are inherited, the setup's current directory is used. show_mode
 // kShowHidden hides the program's window. With wait = true the call blocks
 // until the process ends (no window messages are handled meanwhile). True when
-// the process was started; its exit code is not read.
-bool run_program(const std::string& command_line, bool wait, int show_mode);
+// the process was started. With wait = true and exit_code given, *exit_code
+// gets the process's exit code; when the process cannot be started,
+// *os_error (when given) gets the OS error.
+bool run_program(const std::string& command_line, bool wait, int show_mode, uint32_t* exit_code = nullptr,
+                 uint32_t* os_error = nullptr);
 
 // A thread routine: takes nothing, returns nothing.
 using ThreadRoutine = void (*)();
@@ -27,6 +30,10 @@ bool start_thread(ThreadRoutine routine, intptr_t* handle);
 // Closes a thread handle from start_thread; the thread runs on. False when
 // the handle was not open.
 bool close_thread_handle(intptr_t handle);
+
+// The running program's whole command line as Windows passes it
+// (GetCommandLineA: bytes in the ANSI code page, the program's name first).
+std::string program_command_line();
 
 // The Windows system folder (GetSystemDirectoryA), ending with one backslash,
 // for running system programs by full path; empty on failure.

@@ -31,6 +31,9 @@ std::string get_special_folder(int kind) {
     case kFolderDesktop: csidl = CSIDL_DESKTOPDIRECTORY; break;
     case kFolderStartMenu: csidl = CSIDL_STARTMENU; break;
     case kFolderPrograms: csidl = CSIDL_PROGRAMS; break;
+    case kFolderCommonDesktop: csidl = CSIDL_COMMON_DESKTOPDIRECTORY; break;
+    case kFolderCommonStartMenu: csidl = CSIDL_COMMON_STARTMENU; break;
+    case kFolderCommonPrograms: csidl = CSIDL_COMMON_PROGRAMS; break;
     default: return std::string();
   }
   if (!SHGetSpecialFolderPathA(nullptr, buf, csidl, FALSE)) return std::string();
@@ -44,12 +47,15 @@ bool initialize_com() {
   return SUCCEEDED(hr) || hr == RPC_E_CHANGED_MODE;
 }
 
-static std::wstring widen(const std::string& text) {
-  if (text.empty()) return std::wstring();
+// text in UTF-16 with a terminating zero; empty when it cannot be converted.
+// A vector rather than std::wstring: that would link libstdc++'s whole wide
+// string instantiation (35 KB) into the setup for this one use.
+static std::vector<wchar_t> widen(const std::string& text) {
+  if (text.empty()) return {};
   int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
+  if (n <= 0) return {};
+  std::vector<wchar_t> out(static_cast<size_t>(n) + 1, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
   return out;
 }
 
@@ -59,7 +65,7 @@ bool create_shortcut(const std::string& link_file, const std::string& target, co
   std::string file = link_file;
   // "." is ASCII and never a GBK trail byte, so a byte search is exact.
   if (file.find('.') == std::string::npos) file += ".lnk";
-  std::wstring wide_file = widen(file);
+  std::vector<wchar_t> wide_file = widen(file);
   if (wide_file.empty()) return false;
 
   IShellLinkA* link = nullptr;
@@ -74,7 +80,7 @@ bool create_shortcut(const std::string& link_file, const std::string& target, co
     IPersistFile* persist = nullptr;
     ok = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)));
     if (ok) {
-      ok = SUCCEEDED(persist->Save(wide_file.c_str(), TRUE));
+      ok = SUCCEEDED(persist->Save(wide_file.data(), TRUE));
       persist->Release();
     }
   }

@@ -9,8 +9,13 @@ constexpr int kFolderDesktop = 3;     // CSIDL_DESKTOPDIRECTORY
 constexpr int kFolderStartMenu = 5;   // CSIDL_STARTMENU
 constexpr int kFolderPrograms = 6;    // CSIDL_PROGRAMS
 constexpr int kFolderTemporary = 11;  // GetTempPathA
+// The same three folders shared by all users (deployment tools run the setup
+// as SYSTEM, whose own desktop nobody sees).
+constexpr int kFolderCommonDesktop = 103;   // CSIDL_COMMON_DESKTOPDIRECTORY
+constexpr int kFolderCommonStartMenu = 105; // CSIDL_COMMON_STARTMENU
+constexpr int kFolderCommonPrograms = 106;  // CSIDL_COMMON_PROGRAMS
 
-// The current user's folder of the given kind (see above), not created when
+// The current user's (or all users') folder of the given kind (see above), not created when
 // missing, always ending with one backslash; empty on failure or for an
 // unknown kind.
 std::string get_special_folder(int kind);

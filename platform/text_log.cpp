@@ -41,9 +41,12 @@ TextLog::~TextLog() { close(); }
 
 bool TextLog::open(const std::string& path, uint32_t* os_error) {
   close();
+  // An existing file or link goes first and the log is made new: a link
+  // planted where an elevated run writes its log is removed, never followed.
+  DeleteFileA(path.c_str());
   // Others may read the log while it is written (an admin's tail).
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     if (os_error) *os_error = GetLastError();
     return false;

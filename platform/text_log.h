@@ -14,8 +14,9 @@ class TextLog {
   TextLog(const TextLog&) = delete;
   TextLog& operator=(const TextLog&) = delete;
 
-  // Creates path (replacing an existing file) and writes the byte-order mark
-  // EF BB BF. False, with the OS error in *os_error when given, when the file
+  // Creates path anew and writes the byte-order mark EF BB BF. An existing
+  // file there is deleted first (a link itself, not what it points to); when
+  // that fails (the file is in use) so does open. False, with the OS error in *os_error when given, when the file
   // cannot be created; the log then stays closed and line() does nothing.
   bool open(const std::string& path, uint32_t* os_error = nullptr);
   bool is_open() const { return handle_ != 0; }

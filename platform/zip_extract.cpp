@@ -95,6 +95,9 @@ bool unpack_file(ArchiveFile& file, const zip::CentralEntry& entry, const std::s
   SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   HANDLE out = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) return false;
+  // Replacing a file leaves ERROR_ALREADY_EXISTS behind; from here a data
+  // fault leaves 0 and a failed write its own error.
+  SetLastError(ERROR_SUCCESS);
 
   std::vector<uint8_t> in_buf(kPieceSize), out_buf(kPieceSize);
   uint32_t remaining = entry.compressed_size;
@@ -152,9 +155,11 @@ bool unpack_file(ArchiveFile& file, const zip::CentralEntry& entry, const std::s
   ok = ok && produced_total == entry.uncompressed_size && crc == entry.crc32;
   if (ok) set_times(out, entry.dos_date, entry.dos_time);
   if (!CloseHandle(out)) ok = false;
+  const DWORD error = GetLastError();  // what stopped the entry, kept past the clean-up
   SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   // A file whose data is wrong must not stay behind looking installed.
   if (!ok) DeleteFileA(target.c_str());
+  SetLastError(error);
   return ok;
 }
 
@@ -165,12 +170,20 @@ int ZipComponent::extract(const std::string& archive, const std::string& destina
   if (GetFileAttributesA(archive.c_str()) == INVALID_FILE_ATTRIBUTES) return -1;
 
   current_name_.clear();
+  failure_os_error_ = 0;
+  SetLastError(ERROR_SUCCESS);
   std::string dest = destination;
   if (last_backslash_position(dest) != dest.size() - 1) dest.push_back('\\');
 
   std::vector<zip::CentralEntry> entries;
   ArchiveFile file(archive);
-  if (!create_folder_path(dest) || !read_directory(file, &entries)) {
+  bool opened = create_folder_path(dest);
+  if (opened) {
+    SetLastError(ERROR_SUCCESS);  // folder levels that existed leave an error behind
+    opened = read_directory(file, &entries);
+  }
+  if (!opened) {
+    failure_os_error_ = GetLastError();
     fire(0);
     return 0;
   }
@@ -185,13 +198,17 @@ int ZipComponent::extract(const std::string& archive, const std::string& destina
   for (size_t i = 0; ok && i < n; ++i) {
     const zip::CentralEntry& entry = entries[i];
     std::string target = dest + zip::to_windows_separators(entry.name);
+    SetLastError(ERROR_SUCCESS);  // a data fault of this entry leaves 0
     if (entry.is_directory()) {
       if (last_backslash_position(target) != target.size() - 1) target.push_back('\\');
       ok = create_folder_path(target);
     } else {
       ok = unpack_file(file, entry, target);
     }
-    if (!ok) break;
+    if (!ok) {
+      failure_os_error_ = GetLastError();
+      break;
+    }
     current_name_ = target;
     fire(static_cast<int>(100 * static_cast<int64_t>(i) / static_cast<int64_t>(n)));
   }

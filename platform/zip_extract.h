@@ -33,6 +33,11 @@ class ZipComponent {
   // else position 0 with an empty name. So n entries give n + 1 events.
   int extract(const std::string& archive, const std::string& destination);
 
+  // After a result of 0: the OS error that stopped the extraction (a file
+  // that could not be written, a folder that could not be made), 0 when the
+  // archive's data was at fault (not a ZIP, bad entry, CRC-32 mismatch).
+  uint32_t failure_os_error() const { return failure_os_error_; }
+
   // Full destination path of the latest event's entry (a folder's ends with a
   // backslash); empty before the first entry of an extract.
   std::string current_name() const { return current_name_; }
@@ -45,6 +50,7 @@ class ZipComponent {
     if (handler_) handler_(position);
   }
   std::string current_name_;
+  uint32_t failure_os_error_ = 0;
   std::function<void(int)> handler_;
 };
 

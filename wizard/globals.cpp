@@ -1,6 +1,7 @@
 #include "wizard/globals.h"
 
 #include "platform/ui/toolkit.h"
+#include "wizard/command_line.h"
 #include "wizard/layout.h"
 #include "wizard/navigation.h"
 #include "wizard/wizard_events.h"
@@ -30,11 +31,14 @@ int StartUp() {
   WorkFolder = derive_work_folder();
   ui::enable_visual_style(1);
   ui::set_events(wizard_events());
-  ui::show_window_modal(wizard_window_spec());
+  ui::WindowSpec spec = wizard_window_spec();
+  apply_presets(g_command_line, &spec);
+  ui::show_window_modal(spec);
   return 0;
 }
 
 void WizardCreated() {
+  show_preset_free_space(g_command_line);
   CurrentPage = 0;
   // flag1 is CurrentPage, 0, so this is a step back from page 0, floored
   // there: page 0 is entered.

@@ -5,10 +5,13 @@
 #include "install/finish.h"
 #include "install/shortcuts.h"
 #include "install/unpack.h"
+#include "platform/os_error.h"
 #include "platform/process.h"
 #include "platform/ui/toolkit.h"
+#include "wizard/command_line.h"
 #include "wizard/control_ids.h"
 #include "wizard/globals.h"
+#include "wizard/run_log.h"
 
 namespace wizard {
 
@@ -23,7 +26,10 @@ void add_list_line(int list, const std::string& text) {
 // toolkit carries each one out on the interface thread.
 class CopyPageView : public install::UnpackView {
  public:
-  void add_line(const std::string& text) override { add_list_line(ids::kCopyList, text); }
+  void add_line(const std::string& text) override {
+    g_run_log.line(text);
+    add_list_line(ids::kCopyList, text);
+  }
   void set_progress_range(int minimum, int maximum) override {
     ui::set_progress_minimum(ids::kCopyProgress, minimum);
     ui::set_progress_maximum(ids::kCopyProgress, maximum);
@@ -34,7 +40,14 @@ class CopyPageView : public install::UnpackView {
 // Page 6's list.
 class ComponentsPageView : public install::LineView {
  public:
-  void add_line(const std::string& text) override { add_list_line(ids::kRegisterList, text); }
+  void add_line(const std::string& text) override {
+    g_run_log.line(text);
+    add_list_line(ids::kRegisterList, text);
+  }
+  void note_failure(const std::string& what, uint32_t os_error) override {
+    g_run_log.line(failure_line(what, os_error));
+  }
+  void note(const std::string& text) override { g_run_log.line(text); }
 };
 
 // Set once a failure has stopped the installation: however the process then
@@ -43,9 +56,12 @@ class ComponentsPageView : public install::LineView {
 std::atomic<bool> g_installation_failed{false};
 
 // Tells the user why the installation stopped and ends the process; nothing
-// is rolled back. Runs on whichever thread met the failure.
-[[noreturn]] void fail_installation(const std::string& message) {
+// is rolled back. Runs on whichever thread met the failure. os_error is the
+// OS error behind it, for the /LOG= file.
+[[noreturn]] void fail_installation(const std::string& message, uint32_t os_error) {
   g_installation_failed = true;
+  g_run_log.line(failure_line(message, os_error));
+  log_exit_code(kInstallFailedExitCode);
   CurrentPage = 4;  // outside 5..6, so nothing refuses the end
   ui::message_box(message, ui::kMbIconHand, "安装错误提示！");
   ui::end_program(kInstallFailedExitCode);
@@ -62,8 +78,9 @@ std::atomic<bool> g_installation_failed{false};
 // stored the handle.
 void InstallWorker() {
   CopyPageView view;
-  const std::string failure = install::unpack_payloads({WorkFolder, AppFolder, DataFolder}, view);
-  if (!failure.empty()) fail_installation(failure);
+  uint32_t os_error = 0;
+  const std::string failure = install::unpack_payloads({WorkFolder, AppFolder, DataFolder}, view, &os_error);
+  if (!failure.empty()) fail_installation(failure, os_error);
   platform::close_thread_handle(WorkerThreadHandle);
   ui::post_notice(kWorkerFinishedNotice);
 }
@@ -79,7 +96,8 @@ void refuse_to_close() {
 void StartInstallWorker() {
   // Without its thread nothing would ever make Next available again: stop as
   // the first step would have, with its message.
-  if (!platform::start_thread(InstallWorker, &WorkerThreadHandle)) fail_installation(install::kProgramCopyFailed);
+  if (!platform::start_thread(InstallWorker, &WorkerThreadHandle))
+    fail_installation(install::kProgramCopyFailed, platform::last_os_error());
 }
 
 int RunExitCode() { return g_installation_failed ? kInstallFailedExitCode : 0; }
@@ -92,7 +110,7 @@ void EnterComponentsPage() {
   ComponentsPageView view;
   const install::ShortcutChoices choices{ui::get_checked(ids::kDesktopShortcutCheck) == 1,
                                          ui::get_checked(ids::kProgramsMenuCheck) == 1,
-                                         ui::get_checked(ids::kStartMenuCheck) == 1};
+                                         ui::get_checked(ids::kStartMenuCheck) == 1, g_command_line.all_users};
   const install::ShortcutsMade made = install::create_shortcuts(AppFolder, choices, view);
   install::register_components(AppFolder, view);
   // Last, so Windows lists the program only once it is complete.
@@ -105,7 +123,13 @@ void ExitPressed() {
     refuse_to_close();
     return;
   }
-  if (CurrentPage >= 7) install::install_driver_and_clean_up(WorkFolder);
+  if (CurrentPage >= 7) {
+    // The driver's result is only logged: the wizard's finish is unchecked.
+    const install::DriverOutcome driver = install::install_driver_and_clean_up(WorkFolder);
+    g_run_log.line(driver.started ? driver_exit_line(driver.exit_code)
+                                  : failure_line("无法启动 msiexec", driver.os_error));
+  }
+  log_exit_code(RunExitCode());
   ui::destroy_window();
   ui::end_program(RunExitCode());
 }

@@ -1,17 +1,49 @@
 // The setup program's entry routine.
+#include <string>
+
 #include "platform/dll_search.h"
 #include "platform/ui/toolkit.h"
+#include "wizard/command_line.h"
+#include "wizard/exit_codes.h"
 #include "wizard/globals.h"
 #include "wizard/install_pages.h"
+#include "wizard/run_log.h"
+#include "wizard/setup_check.h"
+#include "wizard/unattended.h"
 
 int main() {
   // Before anything loads a DLL on demand: only the system folder is searched.
   platform::restrict_dll_search_to_system_folder();
+
+  // ---- The command line, before anything is touched: /? and a malformed line
+  // end the run here (exit 0 and 2); /S shows no message box from here on.
+  std::string arguments;
+  if (const int early_exit = wizard::handle_command_line(&arguments); early_exit >= 0) return early_exit;
+  const bool silent = wizard::g_command_line.silent;
+  // ---------------------------------------------------------------------------
+
+  // Payload integrity: a damaged setup file stops here, before anything is created.
+  if (!wizard::CheckSetupIntact(!silent)) {
+    if (silent) wizard::log_unattended_refusal(wizard::g_command_line, arguments, wizard::kSetupDamagedText,
+                                               wizard::kExitSetupDamaged);
+    return wizard::kExitSetupDamaged;
+  }
+
+  // ---- The unattended run: pages 5 to 7 without a window. -------------------
+  if (silent) {
+    const int code = wizard::run_unattended(wizard::g_command_line, arguments);
+    wizard::ReleaseGlobals();
+    return code;
+  }
+  // ---------------------------------------------------------------------------
+
   ui::initialise();
   ui::register_exit_routine(wizard::ReleaseGlobals);  // before StartUp, runs however the process ends
+  wizard::start_run_log(wizard::g_command_line.log_file, "安装向导", arguments);
   wizard::StartUp();
   ui::run_message_loop();  // normally nothing is left open: the window was modal
   // 0, unless a failure stopped the installation and the window was closed
   // while its message was still up.
+  wizard::log_exit_code(wizard::RunExitCode());
   return wizard::RunExitCode();
 }

@@ -1,26 +1,17 @@
 #include "wizard/navigation.h"
 
-#include "install/install_log.h"
-#include "install/make_folder_path.h"
-#include "platform/files.h"
+#include "install/folder_checks.h"
 #include "platform/ui/toolkit.h"
 #include "wizard/control_ids.h"
 #include "wizard/folder_pages.h"
 #include "wizard/globals.h"
 #include "wizard/install_pages.h"
 #include "wizard/page_table.h"
+#include "wizard/run_log.h"
 
 namespace wizard {
 
 namespace {
-
-constexpr const char* kBadProgramFolder = "对不起，您指定的程序安装路径不正确，请重新选择！";
-constexpr const char* kBadDatabaseFolder = "对不起，您指定的MySQL数据库安装路径不正确，请重新选择！";
-
-// An existing folder, or one MakeFolderPath could make.
-bool folder_usable(const std::string& folder) {
-  return platform::folder_exists(folder) || install::MakeFolderPath(folder);
-}
 
 // Page 4, before its row: the folders as typed, whichever page last set them.
 void capture_folders() {
@@ -32,20 +23,22 @@ void capture_folders() {
 // button, no icon, the toolkit's default title) and its page is entered
 // again; false then, and page 5 goes no further.
 bool check_folders_and_create_log() {
-  if (!folder_usable(AppFolder)) {
-    ui::message_box(kBadProgramFolder, ui::kMbOk, nullptr);
-    CurrentPage = 2;
-    ShowCurrentPage();
-    return false;
+  uint32_t os_error = 0;
+  switch (install::check_folders_and_create_log(AppFolder, DataFolder, &os_error)) {
+    case install::FolderCheck::kUsable: return true;
+    case install::FolderCheck::kProgramFolderNotMade:
+      g_run_log.line(failure_line(std::string(install::kProgramFolderRefused) + " " + AppFolder, os_error));
+      ui::message_box(install::kProgramFolderRefused, ui::kMbOk, nullptr);
+      CurrentPage = 2;
+      break;
+    case install::FolderCheck::kDatabaseFolderNotMade:
+      g_run_log.line(failure_line(std::string(install::kDatabaseFolderRefused) + " " + DataFolder, os_error));
+      ui::message_box(install::kDatabaseFolderRefused, ui::kMbOk, nullptr);
+      CurrentPage = 3;
+      break;
   }
-  if (!folder_usable(DataFolder)) {
-    ui::message_box(kBadDatabaseFolder, ui::kMbOk, nullptr);
-    CurrentPage = 3;
-    ShowCurrentPage();
-    return false;
-  }
-  install::create_uninstall_log(AppFolder);
-  return true;
+  ShowCurrentPage();
+  return false;
 }
 
 }  // namespace

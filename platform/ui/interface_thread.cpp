@@ -57,6 +57,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/ui/common_controls.h"
 #include "platform/ui/toolkit_internal.h"
 
 namespace ui {
@@ -134,7 +135,7 @@ HWND dispatch_window() { return g_dispatch; }
 bool initialise() {
   g_interface_thread = GetCurrentThreadId();
   INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&icc);
+  if (common_controls().init_common_controls_ex) common_controls().init_common_controls_ex(&icc);
   if (!g_com_initialised) g_com_initialised = SUCCEEDED(OleInitialize(nullptr));
   if (!g_dispatch) {
     WNDCLASSA wc = {};

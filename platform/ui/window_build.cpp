@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/resources.h"
+#include "platform/ui/common_controls.h"
 #include "platform/ui/toolkit_internal.h"
 
 namespace ui {
@@ -156,8 +157,9 @@ HWND create_control(Control& c) {
     default:
       break;
   }
-  if (s.kind == Kind::EditBox || s.kind == Kind::ListBox || s.kind == Kind::ProcessBar) {
-    SetWindowSubclass(hwnd, standard_subclass, 1, reinterpret_cast<DWORD_PTR>(&c));
+  if ((s.kind == Kind::EditBox || s.kind == Kind::ListBox || s.kind == Kind::ProcessBar) &&
+      common_controls().set_window_subclass) {
+    common_controls().set_window_subclass(hwnd, standard_subclass, 1, reinterpret_cast<DWORD_PTR>(&c));
     if (g_wizard.style == 1) SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
   }
   return hwnd;

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "platform/ui/common_controls.h"
 #include "platform/ui/toolkit_internal.h"
 
 namespace ui {
@@ -179,14 +180,14 @@ LRESULT CALLBACK standard_subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
       }
       break;
     case WM_NCPAINT: {
-      LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+      LRESULT r = common_controls().def_subclass_proc(hwnd, msg, wp, lp);
       if (g_wizard.style != 1 || !paint_flat_frame(hwnd, *c)) return r;
       return 0;
     }
     default:
       break;
   }
-  return DefSubclassProc(hwnd, msg, wp, lp);
+  return common_controls().def_subclass_proc(hwnd, msg, wp, lp);
 }
 
 bool register_classes() {

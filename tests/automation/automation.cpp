@@ -163,7 +163,8 @@ bool SetupProcess::start(const std::string& exe, const std::vector<std::pair<std
   for (const auto& [upper, value] : vars) env_block += spelled[upper] + "=" + value + '\0';
   env_block += '\0';
 
-  std::string command = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
+  std::string command = "\"" + exe + "\"";
+  if (!arguments.empty()) command += " " + arguments;
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
@@ -302,6 +303,29 @@ bool SetupProcess::wait_for_exit(DWORD* exit_code, int timeout_ms) {
 
 bool SetupProcess::running() const {
   return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+}
+
+namespace {
+struct AnyWindowArgs {
+  DWORD pid;
+  bool found;
+};
+BOOL CALLBACK find_any_window(HWND hwnd, LPARAM lp) {
+  auto* args = reinterpret_cast<AnyWindowArgs*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == args->pid && IsWindowVisible(hwnd)) {
+    args->found = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+}  // namespace
+
+bool SetupProcess::shows_a_window() const {
+  AnyWindowArgs args{pid_, false};
+  EnumWindows(find_any_window, reinterpret_cast<LPARAM>(&args));
+  return args.found;
 }
 
 }  // namespace automation

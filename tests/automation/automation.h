@@ -42,8 +42,8 @@ class SetupProcess {
   SetupProcess& operator=(const SetupProcess&) = delete;
 
   // Starts exe with the current environment plus `env` overrides (NAME,
-  // value), the given current folder (empty: inherited) and arguments
-  // appended to the quoted program name. False on failure.
+  // value) and the given current folder (empty: inherited). False on failure.
+  // arguments follow the quoted program name on the command line as given.
   bool start(const std::string& exe, const std::vector<std::pair<std::string, std::string>>& env = {},
              const std::string& current_folder = "", const std::string& arguments = "");
   // Starts the setup program with TEMP and TMP set to temp_folder.
@@ -83,6 +83,8 @@ class SetupProcess {
   // Waits for the process to end; false on timeout. *exit_code gets its code.
   bool wait_for_exit(DWORD* exit_code, int timeout_ms = 30000);
   bool running() const;
+  // True when the process shows any visible top-level window now.
+  bool shows_a_window() const;
   DWORD pid() const { return pid_; }
   HANDLE process() const { return process_; }
 

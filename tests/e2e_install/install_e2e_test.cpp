@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "install_expectations.h"
 #include "machine_checks.h"
 #include "payloads/demo/com_clsids.h"
 #include "platform/files.h"
@@ -20,6 +21,7 @@
 namespace {
 
 using namespace machine_checks;
+using namespace install_expectations;
 using nav_test::wait_until;
 using nav_test::WizardDriver;
 using platform::zip::CentralEntry;
@@ -27,36 +29,6 @@ using platform::zip::CentralEntry;
 constexpr char kRefusal[] = "对不起，安装向导正在安装过程中，安装向导无法关闭。";
 constexpr char kRegisteredLine[] = "-- 注册系统组件完毕。";
 constexpr int kInstallTimeoutMs = 300000;
-
-std::vector<CentralEntry> entries_of(const char* archive) {
-  std::vector<CentralEntry> entries;
-  EXPECT_TRUE(platform::list_archive(archive, &entries)) << archive;
-  return entries;
-}
-
-void unregister_components() {
-  for (const DemoComServer& com : kDemoComServers)
-    RegDeleteTreeA(HKEY_CLASSES_ROOT, (std::string("CLSID\\") + com.clsid).c_str());
-}
-
-void expect_components_registered_from(const std::string& folder) {
-  for (const DemoComServer& com : kDemoComServers) {
-    const std::string server =
-        registry_text(HKEY_CLASSES_ROOT, std::string("CLSID\\") + com.clsid + "\\InprocServer32", nullptr);
-    EXPECT_STRCASEEQ(server.c_str(), (folder + com.file_name).c_str()) << com.file_name;
-  }
-}
-
-// The list lines and log records one extraction adds: one per entry and the
-// closing one, which repeats the last entry.
-void add_extraction(const std::vector<CentralEntry>& entries, const std::string& folder,
-                    std::vector<std::string>* lines, std::vector<LogRecord>* records) {
-  for (size_t i = 0; i <= entries.size(); ++i) {
-    const std::string path = installed_path(folder, entries[std::min(i, entries.size() - 1)]);
-    lines->push_back("正在复制" + path);
-    records->push_back({static_cast<int64_t>(records->size()) + 1, path, 0});
-  }
-}
 
 // Presses the Exit button and posts a close request, each answered with the
 // refusal; the setup stays on `page`.

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/rc4.h"
 #include "platform/text.h"
 
 namespace {
@@ -26,20 +25,24 @@ std::string unhex(const std::string& h) {
 // RFC 6229 test vectors: key stream bytes at offsets 0, 16, 240 and 4096.
 TEST(Rc4, MatchesRfc6229Vectors) {
   struct Case { const char* key; size_t offset; const char* stream; } cases[] = {
-      {"0102030405", 0, "b2396305f03dc027ccc3524a0a1118a8"},
-      {"0102030405", 16, "6982944f18fc82d589c403a47a0d0919"},
-      {"0102030405", 240, "28cb1132c96ce286421dcaadb8b69eae"},
-      {"0102030405", 4096, "ff25b58995996707e51fbdf08b34d875"},
+      {"01020304050607", 0, "293f02d47f37c9b633f2af5285feb46b"},
+      {"01020304050607", 16, "e620f1390d19bd84e2e0fd752031afc1"},
+      {"01020304050607", 240, "914f02531c9218810df60f67e338154c"},
+      {"01020304050607", 4096, "e74b0b9731227fd37c0ec08a47ddd8b8"},
+      {"0102030405060708", 0, "97ab8a1bf0afb96132f2f67258da15a8"},
+      {"0102030405060708090a", 0, "ede3b04643e586cc907dc21851709902"},
       {"0102030405060708090a0b0c0d0e0f10", 0, "9ac7cc9a609d1ef7b2932899cde41b97"},
       {"0102030405060708090a0b0c0d0e0f10", 4096, "a36a4c301ae8ac13610ccbc12256cacc"},
-      {"0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f20", 0,
-       "eaa6bd25880bf93d3f5d1e4ca2611d91"},
   };
   for (const auto& c : cases) {
     std::string stream = platform::rc4_keystream(unhex(c.key), c.offset + 16);
+    ASSERT_EQ(stream.size(), c.offset + 16) << c.key;
     EXPECT_EQ(hex(stream.substr(c.offset)), c.stream) << c.key << " @" << c.offset;
   }
-  EXPECT_EQ(platform::rc4_keystream("", 4), "");
+  // 40-bit keys (which providers salt) and keys beyond 128 bits: no stream
+  // rather than another one.
+  for (const char* key : {"", "0102030405", "0102030405060708090a0b0c0d0e0f1011"})
+    EXPECT_EQ(platform::rc4_keystream(unhex(key), 4), "") << key;
 }
 
 TEST(Md5Digest, Rfc1321SuiteInUpperCaseHex) {

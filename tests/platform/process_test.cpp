@@ -42,7 +42,20 @@ TEST(RunProgram, ReturnsAtOnceWithoutWaiting) {
 
 TEST(RunProgram, FalseWhenNothingStarts) {
   EXPECT_FALSE(platform::run_program("", true, platform::kShowHidden));
-  EXPECT_FALSE(platform::run_program("C:\\no\\such\\program.exe /x", true, platform::kShowHidden));
+  uint32_t exit_code = 77, os_error = 0;
+  EXPECT_FALSE(platform::run_program("C:\\no\\such\\program.exe /x", true, platform::kShowHidden, &exit_code,
+                                     &os_error));
+  EXPECT_EQ(os_error, static_cast<uint32_t>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(exit_code, 77u) << "no exit code without a process";
+}
+
+TEST(RunProgram, GivesTheExitCodeOfAProgramWaitedFor) {
+  for (uint32_t expected : {0u, 3u, 1603u}) {
+    uint32_t exit_code = 77;
+    ASSERT_TRUE(platform::run_program(platform::system_folder() + "cmd.exe /c exit " + std::to_string(expected), true,
+                                      platform::kShowHidden, &exit_code));
+    EXPECT_EQ(exit_code, expected);
+  }
 }
 
 std::atomic<int> thread_runs{0};

@@ -1,0 +1,46 @@
+# cmake -DOBJDUMP=<objdump> -DEXE=<exe> -DKNOWN=<dll,dll,...> -P check_known_dll_imports.cmake
+# Fails when the import directory of EXE (its import and delay-import tables,
+# as objdump -p prints them) names a DLL not in KNOWN (case-insensitive), or
+# names none at all (an unreadable file or a changed objdump). Called by
+# add_known_dlls_import_test (KnownDllImports.cmake).
+cmake_minimum_required(VERSION 3.20)
+foreach(var OBJDUMP EXE KNOWN)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "check_known_dll_imports: ${var} is not set")
+  endif()
+endforeach()
+execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE _dump RESULT_VARIABLE _rc ERROR_VARIABLE _err)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed: ${_err}")
+endif()
+
+string(REPLACE "," ";" _known "${KNOWN}")
+string(TOLOWER "${_known}" _known)
+string(REGEX MATCHALL "DLL Name: [^\n]+" _lines "${_dump}")
+set(_imported "")
+set(_foreign "")
+foreach(line ${_lines})
+  string(REGEX REPLACE "^DLL Name: " "" dll "${line}")
+  string(STRIP "${dll}" dll)
+  string(TOLOWER "${dll}" dll)
+  list(APPEND _imported ${dll})
+  if(NOT dll IN_LIST _known)
+    list(APPEND _foreign ${dll})
+  endif()
+endforeach()
+
+if(NOT _imported)
+  message(FATAL_ERROR "${EXE}: objdump shows no imported DLL at all")
+endif()
+list(REMOVE_DUPLICATES _imported)
+list(SORT _imported)
+if(_foreign)
+  list(REMOVE_DUPLICATES _foreign)
+  list(SORT _foreign)
+  string(REPLACE ";" " " _foreign "${_foreign}")
+  # One unwrapped line a test can match, then the failure.
+  message(NOTICE "${EXE} imports DLLs outside Windows' KnownDLLs list: ${_foreign}")
+  message(FATAL_ERROR "import check failed")
+endif()
+string(REPLACE ";" " " _imported "${_imported}")
+message(STATUS "${EXE} imports only KnownDLLs: ${_imported}")

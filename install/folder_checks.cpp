@@ -1,0 +1,62 @@
+#include "install/folder_checks.h"
+
+#include "install/install_log.h"
+#include "install/make_folder_path.h"
+#include "platform/files.h"
+#include "platform/os_error.h"
+
+namespace install {
+
+const char kProgramFolderRefused[] = "对不起，您指定的程序安装路径不正确，请重新选择！";
+const char kDatabaseFolderRefused[] = "对不起，您指定的MySQL数据库安装路径不正确，请重新选择！";
+
+namespace {
+
+// An existing folder, or one MakeFolderPath could make.
+bool folder_usable(const std::string& folder) {
+  return platform::folder_exists(folder) || MakeFolderPath(folder);
+}
+
+// The OS error of creating the first missing level of folder, going down from
+// its top (the drive, or a UNC path's \\server\share, taken as given); 0 when
+// every level exists or the first missing one can be made after all.
+uint32_t first_missing_level_error(const std::string& folder) {
+  const bool unc = folder.compare(0, 2, "\\\\") == 0;
+  int separators = 0;
+  size_t previous = std::string::npos;  // the separator before this one
+  for (size_t i = 0; i <= folder.size(); ++i) {
+    const bool end = i == folder.size();
+    if (!end && static_cast<unsigned char>(folder[i]) >= 0x81 && static_cast<unsigned char>(folder[i]) <= 0xFE) {
+      ++i;  // a double-byte character: its trail byte is no separator
+      continue;
+    }
+    if (!end && folder[i] != '\\') continue;
+    ++separators;
+    const bool empty_level = i == 0 || (previous != std::string::npos && previous + 1 == i);
+    previous = i;
+    const std::string level = folder.substr(0, i);
+    if (empty_level || level.back() == ':' || (unc && separators <= 4)) continue;
+    if (platform::folder_exists(level)) continue;
+    if (platform::create_directory(level)) return 0;
+    return platform::last_os_error();
+  }
+  return 0;
+}
+
+}  // namespace
+
+FolderCheck check_folders_and_create_log(const std::string& program_folder, const std::string& database_folder,
+                                         uint32_t* os_error) {
+  if (!folder_usable(program_folder)) {
+    if (os_error) *os_error = first_missing_level_error(program_folder);
+    return FolderCheck::kProgramFolderNotMade;
+  }
+  if (!folder_usable(database_folder)) {
+    if (os_error) *os_error = first_missing_level_error(database_folder);
+    return FolderCheck::kDatabaseFolderNotMade;
+  }
+  create_uninstall_log(program_folder);
+  return FolderCheck::kUsable;
+}
+
+}  // namespace install

@@ -1,0 +1,109 @@
+// The text log: UTF-8 with a byte-order mark, one timed line per event, GBK
+// converted, and OS errors worded by the system.
+#include "platform/text_log.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/os_error.h"
+#include "tests/platform/scratch.h"
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::ScratchFolder;
+
+std::vector<std::string> lines_after_bom(const std::string& bytes) {
+  std::vector<std::string> lines;
+  EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+  size_t start = 3;
+  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(bytes.substr(start, end - start));
+  EXPECT_EQ(start, bytes.size()) << "the file ends with a complete line";
+  return lines;
+}
+
+TEST(TextLog, WritesTimedUtf8LinesAfterABom) {
+  ScratchFolder dir;
+  const std::string path = dir.path() + "安装 日志.txt";
+  {
+    platform::TextLog log;
+    ASSERT_TRUE(log.open(path));
+    log.line("正在复制C:\\店\\a.txt");
+    log.line("two\r\nlines");
+    // Readable while still open, every line already on disk.
+    EXPECT_EQ(lines_after_bom(read_file(path)).size(), 2u);
+  }
+  const std::vector<std::string> lines = lines_after_bom(read_file(path));
+  ASSERT_EQ(lines.size(), 2u);
+  const std::regex stamp("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}  ");
+  for (const std::string& line : lines) EXPECT_TRUE(std::regex_search(line, stamp)) << line;
+  // UTF-8 of 正在复制 (U+6B63 U+5728 U+590D U+5236) and 店 (U+5E97).
+  EXPECT_EQ(lines[0].substr(25), "\xE6\xAD\xA3\xE5\x9C\xA8\xE5\xA4\x8D\xE5\x88\xB6" "C:\\\xE5\xBA\x97\\a.txt");
+  EXPECT_EQ(lines[1].substr(25), "two  lines");
+}
+
+TEST(TextLog, LinesOfManyThreadsStayWhole) {
+  ScratchFolder dir;
+  const std::string path = dir.path() + "threads.log";
+  platform::TextLog log;
+  ASSERT_TRUE(log.open(path));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&log, t] {
+      for (int i = 0; i < 50; ++i) log.line("thread " + std::to_string(t) + " line " + std::string(200, 'x'));
+    });
+  for (std::thread& t : threads) t.join();
+  log.close();
+  const std::vector<std::string> lines = lines_after_bom(read_file(path));
+  ASSERT_EQ(lines.size(), 200u);
+  for (const std::string& line : lines)
+    EXPECT_EQ(line.substr(25, 7) + line.substr(26 + 7), "thread  line " + std::string(200, 'x')) << line;
+}
+
+TEST(TextLog, ReplacesAnEarlierLogAndNeverWritesThroughAHardLink) {
+  ScratchFolder dir;
+  const std::string path = dir.path() + "setup.log";
+  const std::string other = dir.path() + "someone else's file.txt";
+  ASSERT_TRUE(platform::write_file(other, std::vector<std::string>{"keep me"}));
+  ASSERT_TRUE(CreateHardLinkA(path.c_str(), other.c_str(), nullptr));
+  {
+    platform::TextLog log;
+    ASSERT_TRUE(log.open(path));
+    log.line("new");
+  }
+  EXPECT_EQ(read_file(other), "keep me");
+  const std::vector<std::string> lines = lines_after_bom(read_file(path));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(25), "new");
+}
+
+TEST(TextLog, ALogThatCannotBeCreatedSaysWhyAndStaysClosed) {
+  ScratchFolder dir;
+  platform::TextLog log;
+  uint32_t error = 0;
+  EXPECT_FALSE(log.open(dir.path() + "missing\\setup.log", &error));
+  EXPECT_EQ(error, static_cast<uint32_t>(ERROR_PATH_NOT_FOUND));
+  EXPECT_FALSE(log.is_open());
+  log.line("nothing happens");
+  // A folder standing where the log would go.
+  EXPECT_FALSE(log.open(dir.path(), &error));
+  EXPECT_NE(error, 0u);
+}
+
+TEST(OsErrorText, NamesTheCodeAndTheSystemsWords) {
+  const std::string text = platform::os_error_text(ERROR_ACCESS_DENIED);
+  EXPECT_EQ(text.rfind("系统错误 5", 0), 0u) << text;
+  EXPECT_GT(text.size(), std::string("系统错误 5").size()) << "the system's message follows";
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+  EXPECT_EQ(platform::os_error_text(0xDEAD0001u), "系统错误 3735879681");
+}
+
+}  // namespace

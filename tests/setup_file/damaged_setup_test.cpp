@@ -1,0 +1,148 @@
+// A built copy of the setup with one byte of one payload inverted, the way a
+// damaged download arrives: the setup says so before it shows anything, ends
+// with kExitSetupDamaged and leaves nothing behind.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "automation.h"
+#include "wizard/exit_codes.h"
+#include "wizard/folder_pages.h"
+#include "wizard_driver.h"
+
+namespace {
+
+std::string read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool write_whole(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+// A GBK text as UTF-8, as the /LOG= file holds it.
+std::string utf8(const std::string& gbk) {
+  const std::wstring wide = automation::widen(gbk);
+  std::string out(wide.size() * 4 + 1, '\0');
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()), &out[0],
+                                    static_cast<int>(out.size()), nullptr, nullptr);
+  out.resize(n > 0 ? n : 0);
+  return out;
+}
+
+bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Writes a copy of the built setup to path with the middle byte of the
+// embedded payload_file inverted (nullptr: an intact copy).
+::testing::AssertionResult write_copy(const std::string& path, const char* payload_file) {
+  std::string exe = read_whole(automation::setup_exe_path());
+  if (exe.empty()) return ::testing::AssertionFailure() << "no setup to copy";
+  if (payload_file) {
+    const std::string payload = read_whole(payload_file);
+    if (payload.size() <= 4096) return ::testing::AssertionFailure() << "payload too small: " << payload_file;
+    // The payload lies in the exe as one block of its bytes (RCDATA).
+    const size_t at = exe.find(payload.substr(0, 4096));
+    if (at == std::string::npos || exe.compare(at, payload.size(), payload) != 0)
+      return ::testing::AssertionFailure() << "payload not found whole in the setup: " << payload_file;
+    char& byte = exe[at + payload.size() / 2];
+    byte = static_cast<char>(byte ^ 0xFF);
+  }
+  if (!write_whole(path, exe)) return ::testing::AssertionFailure() << "cannot write " << path;
+  return ::testing::AssertionSuccess();
+}
+
+struct DamageCase {
+  const char* name;
+  const char* payload_file;  // the embedded file whose middle byte is inverted; nullptr: an intact copy
+};
+
+class DamagedSetup : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedSetup, SaysSoBeforeAnythingShowsAndLeavesNothing) {
+  const DamageCase& c = GetParam();
+  nav_test::WizardDriver w(c.name);  // its folder: the copy, the setup's TEMP and current folder
+  const std::string temp = w.dir() + "temp\\";
+  ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
+  const std::string program_folder = wizard::kDefaultProgramFolder;
+  ASSERT_FALSE(exists(program_folder)) << "left by another run: " << program_folder;
+
+  const std::string copy = w.dir() + "OrvanePelmoraSetup.exe";
+  ASSERT_TRUE(write_copy(copy, c.payload_file));
+
+  automation::SetupProcess& s = w.setup();
+  ASSERT_TRUE(s.start(copy, {{"TEMP", temp}, {"TMP", temp}}, w.dir()));
+  if (!c.payload_file) {
+    // The same copy procedure without the damage starts the wizard.
+    EXPECT_NE(s.wait_for_window(nav_test::kWindowTitle), nullptr);
+    automation::MessageBoxInfo box;
+    EXPECT_FALSE(s.wait_for_message_box(&box, 0)) << box.text;
+    return;  // the driver ends the process
+  }
+
+  automation::MessageBoxInfo box;
+  ASSERT_TRUE(s.wait_for_message_box(&box));
+  EXPECT_EQ(box.title, "安装错误提示！");
+  EXPECT_EQ(box.text, "对不起，安装程序文件已损坏，请重新下载后再运行！");
+  EXPECT_NE(GetDlgItem(box.hwnd, IDOK), nullptr);  // flags 16: OK alone, with the stop icon
+  EXPECT_EQ(GetDlgItem(box.hwnd, IDCANCEL), nullptr);
+  EXPECT_EQ(s.wait_for_window(nav_test::kWindowTitle, 0), nullptr);  // no wizard window behind it
+  ASSERT_TRUE(s.answer(box));
+
+  DWORD code = 0;
+  ASSERT_TRUE(s.wait_for_exit(&code));
+  EXPECT_EQ(code, static_cast<DWORD>(wizard::kExitSetupDamaged));
+  EXPECT_EQ(automation::folder_entries(temp), std::vector<std::string>{});  // no work folder
+  std::vector<std::string> left = automation::folder_entries(w.dir());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"OrvanePelmoraSetup.exe", "temp"}));
+  EXPECT_FALSE(exists(program_folder));  // no program folder, database folder or log
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneByteInverted, DamagedSetup,
+    ::testing::Values(DamageCase{"IntactCopy", nullptr},
+                      DamageCase{"ProgramArchive", PAYLOAD_PROGRAM_ARCHIVE_FILE},
+                      DamageCase{"DatabaseArchive", PAYLOAD_DATABASE_ARCHIVE_FILE},
+                      DamageCase{"DriverPackage", PAYLOAD_DRIVER_PACKAGE_FILE}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// With /S nothing shows: the same code, and the reason in the /LOG= file.
+TEST(DamagedSetup, SilentRunEndsWithTheCodeAndTheReasonInItsLog) {
+  nav_test::WizardDriver w("silent_damaged");
+  const std::string temp = w.dir() + "temp\\";
+  ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
+  const std::string copy = w.dir() + "OrvanePelmoraSetup.exe";
+  ASSERT_TRUE(write_copy(copy, PAYLOAD_DRIVER_PACKAGE_FILE));
+  const std::string log = w.dir() + "setup.log";
+
+  automation::SetupProcess& s = w.setup();
+  ASSERT_TRUE(s.start(copy, {{"TEMP", temp}, {"TMP", temp}}, w.dir(), "/S /D=\"" + w.dir() + "app\" /LOG=" + log));
+  bool window_seen = false;
+  DWORD code = 99;
+  while (!s.wait_for_exit(&code, 50)) window_seen = window_seen || s.shows_a_window();
+  EXPECT_EQ(code, static_cast<DWORD>(wizard::kExitSetupDamaged));
+  EXPECT_FALSE(window_seen);
+  std::vector<std::string> left = automation::folder_entries(w.dir());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"OrvanePelmoraSetup.exe", "setup.log", "temp"}));
+  EXPECT_EQ(automation::folder_entries(temp), std::vector<std::string>{});
+
+  // UTF-8: the damage text, then the exit code as the last line.
+  const std::string text = read_whole(log);
+  EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(text.find(utf8("对不起，安装程序文件已损坏，请重新下载后再运行！")), std::string::npos) << text;
+  const std::string last = utf8("退出代码 4\r\n");
+  ASSERT_GE(text.size(), last.size());
+  EXPECT_EQ(text.substr(text.size() - last.size()), last);
+}
+
+}  // namespace

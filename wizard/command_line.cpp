@@ -1,0 +1,93 @@
+#include "wizard/command_line.h"
+
+#include "platform/command_line.h"
+#include "platform/process.h"
+#include "wizard/control_ids.h"
+#include "wizard/exit_codes.h"
+#include "wizard/folder_pages.h"
+#include "wizard/layout.h"
+#include "wizard/unattended.h"
+
+namespace wizard {
+
+SetupOptions g_command_line;
+
+namespace {
+
+constexpr int kMbIconInformation = 64;
+
+// The text after the program's name, as given.
+std::string after_program_name(const std::string& line) {
+  size_t i = 0;
+  if (!line.empty() && line[0] == '"') {
+    i = line.find('"', 1);
+    i = i == std::string::npos ? line.size() : i + 1;
+  } else {
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+  }
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  return line.substr(i);
+}
+
+ui::ControlSpec* find_control(ui::WindowSpec* spec, int id) {
+  for (ui::ControlSpec& c : spec->controls)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+void set_checked(ui::WindowSpec* spec, int id, bool checked) {
+  ui::ControlSpec* c = find_control(spec, id);
+  if (c) c->flags = checked ? (c->flags | ui::kChecked) : (c->flags & ~ui::kChecked);
+}
+
+}  // namespace
+
+bool arguments_ask_for_silence(const std::vector<std::string>& args) {
+  for (const std::string& arg : args)
+    if (arg.size() == 2 && (arg[0] == '/' || arg[0] == '-') && (arg[1] == 'S' || arg[1] == 's')) return true;
+  return false;
+}
+
+bool command_line_asks_for_silence() {
+  return arguments_ask_for_silence(platform::option_arguments(platform::program_command_line()));
+}
+
+int handle_command_line(std::string* arguments) {
+  const std::string line = platform::program_command_line();
+  *arguments = after_program_name(line);
+  const std::vector<std::string> args = platform::option_arguments(line);
+  std::string problem;
+  if (!parse_setup_options(args, &g_command_line, &problem)) {
+    if (!arguments_ask_for_silence(args))
+      ui::message_box(problem + "\r\n\r\n" + kHelpText, ui::kMbIconHand, kWindowTitle);
+    return kExitBadCommandLine;
+  }
+  if (g_command_line.help) {
+    if (g_command_line.silent) {
+      log_help(g_command_line);
+    } else {
+      ui::message_box(kHelpText, kMbIconInformation, kWindowTitle);
+    }
+    return kExitInstalled;
+  }
+  return -1;
+}
+
+void apply_presets(const SetupOptions& options, ui::WindowSpec* spec) {
+  if (!options.program_folder.empty())
+    if (ui::ControlSpec* box = find_control(spec, ids::kProgramFolderEdit)) box->text = options.program_folder;
+  if (!options.database_folder.empty())
+    if (ui::ControlSpec* box = find_control(spec, ids::kDatabaseFolderEdit)) box->text = options.database_folder;
+  if (options.shortcuts_given) {
+    set_checked(spec, ids::kDesktopShortcutCheck, options.shortcuts.desktop);
+    set_checked(spec, ids::kProgramsMenuCheck, options.shortcuts.programs_menu);
+    set_checked(spec, ids::kStartMenuCheck, options.shortcuts.start_menu);
+  }
+}
+
+void show_preset_free_space(const SetupOptions& options) {
+  if (!options.program_folder.empty()) ProgramFolderEdited();
+  if (!options.database_folder.empty()) DatabaseFolderEdited();
+}
+
+}  // namespace wizard

@@ -1,0 +1,30 @@
+#pragma once
+// The /LOG= file of a run, wizard or unattended: one TextLog for the process
+// and the wording of its own lines (the lists' lines go in as shown).
+#include <cstdint>
+#include <string>
+
+#include "platform/text_log.h"
+
+namespace wizard {
+
+// Open only when /LOG= was given and the file could be made; lines written
+// while it is closed go nowhere.
+extern platform::TextLog g_run_log;
+
+// Opens g_run_log on /LOG='s file, when given (a log that cannot be made does
+// not stop the setup), and writes the first line: version, how the setup
+// runs ("无人值守安装" or "安装向导") and the command line after the program's
+// name as given.
+void start_run_log(const std::string& log_file, const char* how, const std::string& arguments);
+
+// "失败：<what>（<the OS error's text>）", or "（文件数据有误，非系统错误）" for 0.
+std::string failure_line(const std::string& what, uint32_t os_error);
+
+// "驱动程序包 msiexec 退出代码 <n>".
+std::string driver_exit_line(uint32_t code);
+
+// "退出代码 <code>": the log's last line, written by the first call only.
+void log_exit_code(int code);
+
+}  // namespace wizard

@@ -1,0 +1,139 @@
+#include "wizard/unattended.h"
+
+#include "install/finish.h"
+#include "install/folder_checks.h"
+#include "install/unpack.h"
+#include "platform/files.h"
+#include "platform/shell.h"
+#include "wizard/exit_codes.h"
+#include "wizard/folder_pages.h"
+#include "wizard/globals.h"
+#include "wizard/run_log.h"
+#include "wizard/work_folder.h"
+
+namespace wizard {
+
+namespace {
+
+// The lists of pages 5 and 6, written to the log instead; the progress bar
+// has no counterpart.
+class LogView : public install::UnpackView, public install::LineView {
+ public:
+  void add_line(const std::string& text) override { g_run_log.line(text); }
+  void set_progress_range(int, int) override {}
+  void set_progress(int) override {}
+  void note_failure(const std::string& what, uint32_t os_error) override { failure(what, os_error); }
+  void note(const std::string& text) override { g_run_log.line(text); }
+  void failure(const std::string& what, uint32_t os_error) { g_run_log.line(failure_line(what, os_error)); }
+};
+
+const char* yes_no(bool value) { return value ? "是" : "否"; }
+
+std::string shortcut_list(const install::ShortcutChoices& c) {
+  std::string list;
+  for (auto [on, name] : {std::pair<bool, const char*>{c.desktop, "desktop"},
+                          {c.programs_menu, "programs"},
+                          {c.start_menu, "startmenu"}}) {
+    if (!on) continue;
+    if (!list.empty()) list += ",";
+    list += name;
+  }
+  return list.empty() ? "none" : list;
+}
+
+int finish(int code) {
+  log_exit_code(code);
+  return code;
+}
+
+}  // namespace
+
+std::string unattended_program_folder(const SetupOptions& options) {
+  return options.program_folder.empty() ? std::string(kDefaultProgramFolder) : options.program_folder;
+}
+
+std::string unattended_database_folder(const SetupOptions& options) {
+  return options.database_folder.empty() ? unattended_program_folder(options) + kDatabaseSubfolder
+                                         : options.database_folder;
+}
+
+install::ShortcutChoices unattended_shortcuts(const SetupOptions& options) {
+  install::ShortcutChoices choices =
+      options.shortcuts_given ? options.shortcuts : install::ShortcutChoices{true, true, true};
+  choices.all_users = options.all_users;
+  return choices;
+}
+
+int run_unattended(const SetupOptions& options, const std::string& arguments) {
+  start_run_log(options.log_file, "无人值守安装", arguments);
+
+  // As StartUp does: the work folder's name; as page 4 does: the folders.
+  WorkFolderKey = kWorkFolderKey;
+  WorkFolder = derive_work_folder();
+  AppFolder = unattended_program_folder(options);
+  DataFolder = unattended_database_folder(options);
+  const install::ShortcutChoices shortcuts = unattended_shortcuts(options);
+  g_run_log.line("程序文件夹：" + AppFolder + "；数据库文件夹：" + DataFolder + "；快捷方式：" + shortcut_list(shortcuts) +
+           "；所有用户：" + yes_no(shortcuts.all_users) + "；临时文件夹：" + WorkFolder);
+  // The shortcuts are Shell objects, as on the wizard's interface thread.
+  platform::initialize_com();
+
+  LogView view;
+  // Page 5: the folder checks and the log's first record.
+  uint32_t os_error = 0;
+  switch (install::check_folders_and_create_log(AppFolder, DataFolder, &os_error)) {
+    case install::FolderCheck::kUsable: break;
+    case install::FolderCheck::kProgramFolderNotMade:
+      view.failure(std::string(install::kProgramFolderRefused) + " " + AppFolder, os_error);
+      return finish(kExitFolderNotMade);
+    case install::FolderCheck::kDatabaseFolderNotMade:
+      view.failure(std::string(install::kDatabaseFolderRefused) + " " + DataFolder, os_error);
+      return finish(kExitFolderNotMade);
+  }
+
+  // The install worker's part, on this thread.
+  const std::string failure = install::unpack_payloads({WorkFolder, AppFolder, DataFolder}, view, &os_error);
+  if (!failure.empty()) {
+    view.failure(failure, os_error);
+    // Nothing is rolled back, as in the wizard; only the archive copies go.
+    platform::delete_directory(WorkFolder);
+    return finish(kExitInstallStopped);
+  }
+
+  // Page 6: the shortcuts with their records, then the components.
+  install::create_shortcuts(AppFolder, shortcuts, view);
+  install::register_components(AppFolder, view);
+  // The one place for what page 6 registers with the system after the
+  // components (the program's entry in the list of installed programs): call
+  // the same install/ action page 6 calls, here, before the driver package.
+
+  // Page 7's finish: the driver package, then the work folder's removal.
+  const install::DriverOutcome driver = install::install_driver_and_clean_up(WorkFolder);
+  if (!driver.written) view.failure("无法写入驱动程序包 " + WorkFolder + "OBDCE.msi", driver.os_error);
+  if (driver.started) {
+    g_run_log.line(driver_exit_line(driver.exit_code));
+  } else {
+    view.failure("无法启动 msiexec", driver.os_error);
+  }
+  return finish(driver.succeeded() ? kExitInstalled : kExitDriverFailed);
+}
+
+void log_unattended_refusal(const SetupOptions& options, const std::string& arguments, const std::string& reason,
+                            int code) {
+  start_run_log(options.log_file, "无人值守安装", arguments);
+  g_run_log.line(failure_line(reason, 0));
+  finish(code);
+}
+
+void log_help(const SetupOptions& options) {
+  if (options.log_file.empty()) return;
+  platform::TextLog log;
+  if (!log.open(options.log_file)) return;
+  std::string text = kHelpText;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    log.line(text.substr(start, end - start));
+  log.line(text.substr(start));
+}
+
+}  // namespace wizard
