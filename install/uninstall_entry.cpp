@@ -7,6 +7,7 @@
 #include "install/log_records.h"
 #include "install/path_rules.h"
 #include "platform/file_entry.h"
+#include "platform/os_error.h"
 #include "platform/registry.h"
 
 #ifndef PELMORA_DISPLAY_VERSION
@@ -66,16 +67,21 @@ std::string today_yyyymmdd() {
 }  // namespace
 
 bool write_uninstall_entry(const std::string& program_folder, const std::string& database_folder,
-                           const ShortcutsMade& shortcuts) {
+                           const ShortcutsMade& shortcuts, uint32_t* os_error) {
   const InstalledFiles files = read_back_files(program_folder, database_folder);
   const std::string uninstaller = "\"" + program_folder + kUninstallerFile + "\"";
   const std::string k = kUninstallKey;
   bool ok = true;
+  // Notes the first failure's OS error.
+  auto written = [&](bool done) {
+    if (!done && ok && os_error) *os_error = platform::last_os_error();
+    ok = ok && done;
+  };
   auto text = [&](const char* name, const std::string& value) {
-    ok = platform::registry_set_text(kRoot, k, name, value) && ok;
+    written(platform::registry_set_text(kRoot, k, name, value));
   };
   auto number = [&](const char* name, uint32_t value) {
-    ok = platform::registry_set_number(kRoot, k, name, value) && ok;
+    written(platform::registry_set_number(kRoot, k, name, value));
   };
   // A key left by an earlier installation must not lend this one its values.
   platform::registry_delete_key(kRoot, k);
@@ -94,7 +100,7 @@ bool write_uninstall_entry(const std::string& program_folder, const std::string&
   if (!shortcuts.desktop_link.empty()) text(kDesktopLinkValue, shortcuts.desktop_link);
   if (!shortcuts.programs_link.empty()) text(kProgramsLinkValue, shortcuts.programs_link);
   if (!shortcuts.group_folder.empty()) text(kGroupFolderValue, shortcuts.group_folder);
-  ok = platform::registry_set_bytes(kRoot, k, kFileTimesValue, encode_file_times(files.times)) && ok;
+  written(platform::registry_set_bytes(kRoot, k, kFileTimesValue, encode_file_times(files.times)));
   return ok;
 }
 

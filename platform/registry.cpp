@@ -20,11 +20,13 @@ HKEY root_key(RegistryRoot root) {
 bool set_value(RegistryRoot root, const std::string& key, const std::string& name, DWORD type, const void* data,
                DWORD size) {
   HKEY h = nullptr;
-  if (RegCreateKeyExA(root_key(root), key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr) !=
-      ERROR_SUCCESS)
-    return false;
-  const LONG rc = RegSetValueExA(h, name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
-  RegCloseKey(h);
+  LONG rc = RegCreateKeyExA(root_key(root), key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr);
+  if (rc == ERROR_SUCCESS) {
+    rc = RegSetValueExA(h, name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(h);
+  }
+  // The registry functions return their error; last_os_error() reports it.
+  if (rc != ERROR_SUCCESS) SetLastError(static_cast<DWORD>(rc));
   return rc == ERROR_SUCCESS;
 }
 

@@ -10,7 +10,8 @@ namespace platform {
 
 enum class RegistryRoot { kLocalMachine, kCurrentUser, kClassesRoot };
 
-// Creates the key when missing and sets a REG_SZ value. True when written.
+// Creates the key when missing and sets a REG_SZ value. True when written;
+// on failure last_os_error() gives the registry's error (so for the setters below).
 bool registry_set_text(RegistryRoot root, const std::string& key, const std::string& name,
                        const std::string& value);
 
