@@ -1,14 +1,14 @@
 // The uninstaller's entry routine.
-#include <string>
-#include <vector>
-
+#include "platform/command_line.h"
 #include "platform/dll_search.h"
+#include "platform/process.h"
 #include "uninstaller/uninstall_run.h"
 
-int main(int argc, char** argv) {
+int main() {
   // Before anything loads a DLL on demand: the copy runs from a temporary
   // folder, and only the system folder is searched.
   platform::restrict_dll_search_to_system_folder();
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return uninstaller::run_uninstaller(args);
+  // The line as Windows passes it, split as the setup splits its own: ANSI
+  // code page bytes, a quoted folder ending in a backslash kept whole.
+  return uninstaller::run_uninstaller(platform::option_arguments(platform::program_command_line()));
 }

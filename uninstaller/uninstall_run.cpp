@@ -36,8 +36,12 @@ class Run {
  public:
   explicit Run(const Options& options) : options_(options) {}
 
-  // The text log is written by one process only: the copy when the work is
-  // handed to it, else the first process, which keeps its lines until then.
+  // The text log is made anew by whoever opens it (platform::TextLog cannot
+  // append), so it is written by one process only: the copy when the work is
+  // handed to it (its first line names the run as the first process's would),
+  // else the first process, which keeps its lines until it knows. When a copy
+  // was started but gave no answer, the first process writes its lines only
+  // if the copy no longer holds the file open.
   void open_log() {
     if (options_.log_file.empty() || log_.is_open()) return;
     log_.open(options_.log_file);
@@ -92,7 +96,7 @@ class Run {
   int first_process() {
     const std::string own = platform::own_program_path();
     const std::string own_folder = install::parent_path(install::canonical_path(own));
-    note("卸载程序启动：" + own + (options_.silent ? " /S" : ""));
+    note(start_line("OrvanePelmora 卸载程序开始：", own));
     Checked checked;
     if (const int code = check(own_folder, &checked)) return refuse(code, own_folder);
     if (!options_.silent &&
@@ -135,7 +139,9 @@ class Run {
     install::UninstallEntry entry;
     const std::string program_folder =
         install::read_uninstall_entry(&entry) ? install::canonical_path(entry.program_folder) : "";
-    note("临时副本开始卸载：" + program_folder);
+    note(start_line("OrvanePelmora 卸载程序开始：",
+                    (program_folder.empty() ? std::string("?") : program_folder + "\\") + install::kUninstallerFile));
+    note("临时副本：" + platform::own_program_path());
     if (const int code = check(program_folder, &checked)) {
       note("退出代码 " + std::to_string(code));
       platform::send_handoff_answer(options_.answer_handle, code,
@@ -173,6 +179,14 @@ class Run {
   }
 
  private:
+  // prefix, the program and its options as the user gave them.
+  std::string start_line(const char* prefix, const std::string& program) const {
+    std::string line = prefix + program;
+    if (options_.silent) line += " /S";
+    if (!options_.log_file.empty()) line += " /LOG=" + options_.log_file;
+    return line;
+  }
+
   void unregister_components(const std::string& program_folder) {
     const std::string system = platform::system_folder();
     if (system.empty()) return;  // never a bare regsvr32 found who knows where

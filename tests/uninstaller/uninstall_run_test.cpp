@@ -17,6 +17,7 @@
 #include "install/install_log.h"
 #include "install/uninstall_entry.h"
 #include "platform/files.h"
+#include "platform/text_log.h"
 #include "uninstall_log/table_engine.h"
 
 namespace {
@@ -294,9 +295,14 @@ TEST(Uninstaller, SilentRunRemovesTheInstallationButKeepsChangedData) {
   EXPECT_EQ(tree(f.start_menu), std::vector<std::string>{});
   EXPECT_FALSE(uninstall_key_exists());
 
-  // The text log: UTF-8 with a byte-order mark, the kept file named, the code.
+  // The text log: UTF-8 with a byte-order mark, the run with its options
+  // (the log's GBK name converted), the kept file named, the code.
   const std::string text = read_file(log);
   EXPECT_EQ(text.compare(0, 3, "\xEF\xBB\xBF"), 0);
+  EXPECT_NE(text.find(platform::ansi_to_utf8("OrvanePelmora 卸载程序开始：" + f.program +
+                                             "Orvane_Uninstall.exe /S /LOG=" + log + "\r\n")),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("t_002.MYD"), std::string::npos);
   EXPECT_NE(text.find("ODBC"), std::string::npos);
   EXPECT_NE(text.find(" 0\r\n"), std::string::npos) << text;
@@ -372,11 +378,12 @@ TEST(Uninstaller, CraftedLogDeletesNothingOutsideTheInstallation) {
 }
 
 // Refusals: whatever is wrong, nothing on the disk or in the registry changes.
-TEST(Uninstaller, MissingOrDamagedLogOrNoEntryTouchesNothing) {
+TEST(Uninstaller, MissingOrDamagedLogNoEntryOrFaultyCommandLineTouchesNothing) {
   struct Case {
     const char* name;
     std::function<void(FakeInstall&)> spoil;
     DWORD code;
+    const char* arguments = "/S";
   } cases[] = {
       {"no log", [](FakeInstall& f) { DeleteFileA((f.program + "uninstall.log").c_str()); }, 3},
       {"text file", [](FakeInstall& f) { write(f.program + "uninstall.log", "C:\\Windows\r\n"); }, 3},
@@ -396,6 +403,11 @@ TEST(Uninstaller, MissingOrDamagedLogOrNoEntryTouchesNothing) {
       {"no registry entry", [](FakeInstall&) { install::remove_uninstall_entry(); }, 4},
       {"entry names another folder",
        [](FakeInstall& f) { install::write_uninstall_entry(f.outside, f.outside, {}); }, 4},
+      // A faulty command line, with the installation intact.
+      {"unknown option", [](FakeInstall&) {}, 2, "/S /D=C:\\"},
+      {"log without a file", [](FakeInstall&) {}, 2, "-s /LOG="},
+      {"not an option", [](FakeInstall&) {}, 2, "/S uninstall.log"},
+      {"handoff without handles", [](FakeInstall&) {}, 2, "/S /HANDOFF=1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -404,7 +416,7 @@ TEST(Uninstaller, MissingOrDamagedLogOrNoEntryTouchesNothing) {
     c.spoil(f);
     const bool had_key = uninstall_key_exists();
     const std::vector<std::string> before = tree(f.dir());
-    EXPECT_EQ(f.run("/S", false), c.code);
+    EXPECT_EQ(f.run(c.arguments, false), c.code);
     std::vector<std::string> after = tree(f.dir());
     after.erase(std::remove_if(after.begin(), after.end(),
                                [&](const std::string& p) { return p.compare(0, f.temp.size(), f.temp) == 0 && p != f.temp; }),
