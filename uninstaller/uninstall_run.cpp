@@ -162,7 +162,6 @@ class Run {
       remove_folder_if_empty(checked.entry.database_folder, &outcome, noted);
     }
     note(closing_text(outcome));
-    note("退出代码 " + std::to_string(code));
     platform::send_handoff_answer(options_.answer_handle, code, closing_text(outcome));
     // The uninstaller in the program folder is the first process: its file
     // can go only once it has ended.
@@ -174,6 +173,8 @@ class Run {
       remove_folder_if_empty(checked.entry.program_folder, &last, noted);
       if (install::remove_uninstall_entry()) note("已删除已安装程序列表中的记录");
     }
+    // The log's last line, as in every run: the code the first process returned.
+    note("退出代码 " + std::to_string(code));
     forget_self();
     return code;
   }

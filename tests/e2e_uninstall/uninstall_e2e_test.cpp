@@ -12,6 +12,8 @@
 #include "machine_checks.h"
 #include "payloads/demo/com_clsids.h"
 #include "platform/files.h"
+#include "platform/shell.h"
+#include "platform/text_log.h"
 #include "wizard_driver.h"
 
 namespace {
@@ -74,25 +76,53 @@ MachineState machine_state() {
   MachineState s;
   for (const DemoComServer& com : kDemoComServers)
     s.component_keys.push_back(key_exists(HKEY_CLASSES_ROOT, std::string("CLSID\\") + com.clsid));
-  const ShortcutPaths links = shortcut_paths();
-  for (const std::string& p : {links.desktop, links.programs, links.group, links.group_program,
-                               links.group_uninstall, links.group_help})
-    s.shortcuts.push_back(GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES);
+  for (const ShortcutPaths& links : {shortcut_paths(), common_shortcut_paths()})
+    for (const std::string& p : {links.desktop, links.programs, links.group, links.group_program,
+                                 links.group_uninstall, links.group_help})
+      s.shortcuts.push_back(GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES);
   s.uninstall_key = key_exists(HKEY_LOCAL_MACHINE, kUninstallKey);
   return s;
 }
 
-TEST(Uninstall, WizardInstallThenUninstallLeavesTheMachineAsBeforeButTheShopsData) {
-  ComScope com;
+// Removes what an earlier run may have left: the components' keys, the
+// shortcuts in both kinds of folders, the entry.
+void clear_machine() {
   for (const DemoComServer& c : kDemoComServers)
     RegDeleteTreeA(HKEY_CLASSES_ROOT, (std::string("CLSID\\") + c.clsid).c_str());
-  const ShortcutPaths links = shortcut_paths();
-  for (const std::string& link :
-       {links.desktop, links.programs, links.group_program, links.group_uninstall, links.group_help})
-    DeleteFileA(link.c_str());
-  RemoveDirectoryA(links.group.c_str());
+  for (const ShortcutPaths& links : {shortcut_paths(), common_shortcut_paths()}) {
+    for (const std::string& link :
+         {links.desktop, links.programs, links.group_program, links.group_uninstall, links.group_help})
+      DeleteFileA(link.c_str());
+    RemoveDirectoryA(links.group.c_str());
+  }
   RegDeleteTreeA(HKEY_LOCAL_MACHINE, kUninstallKey);
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
+}
+
+struct SilentRun {
+  DWORD code = 99;
+  bool window_seen = false;
+};
+
+// Runs exe with arguments, TEMP and TMP set to temp and the current folder
+// cwd, watching for any window (a message box too) until it ends.
+SilentRun run_silently(const std::string& exe, const std::string& arguments, const std::string& temp,
+                       const std::string& cwd) {
+  SilentRun run;
+  automation::SetupProcess p;
+  EXPECT_TRUE(p.start(exe, {{"TEMP", temp}, {"TMP", temp}}, cwd, arguments)) << exe << " " << arguments;
+  const DWORD start = GetTickCount();
+  while (p.running() && static_cast<int>(GetTickCount() - start) < kInstallTimeoutMs) {
+    if (p.shows_a_window()) run.window_seen = true;
+    Sleep(50);
+  }
+  EXPECT_TRUE(p.wait_for_exit(&run.code, 1000)) << exe << " " << arguments;
+  return run;
+}
+
+TEST(Uninstall, WizardInstallThenUninstallLeavesTheMachineAsBeforeButTheShopsData) {
+  ComScope com;
+  clear_machine();
 
   WizardDriver w("uninst_e2e");
   const std::string temp = w.dir() + "temp\\";
@@ -186,6 +216,75 @@ TEST(Uninstall, WizardInstallThenUninstallLeavesTheMachineAsBeforeButTheShopsDat
   ASSERT_TRUE(again.start(spare, {{"TEMP", temp}, {"TMP", temp}}, w.dir(), "/S"));
   ASSERT_TRUE(again.wait_for_exit(&code));
   EXPECT_EQ(code, 4u);
+  EXPECT_EQ(tree(w.dir(), temp), expected);
+  EXPECT_TRUE(machine_state() == before);
+}
+
+// A deployment tool's round trip: the silent setup for all users into a folder
+// with a blank and Chinese characters, then the entry's quiet uninstall
+// command with a log. Nothing is shown, both end with 0, and the machine is
+// as before (the ODBC driver stays, by design); a second run finds nothing
+// installed and changes nothing.
+TEST(Uninstall, SilentInstallThenQuietUninstallLeavesTheMachineAsBefore) {
+  ComScope com;
+  clear_machine();
+  WizardDriver w("uninst_silent");
+  const std::string temp = w.dir() + "temp\\";
+  const std::string program = w.dir() + "静默 程序\\";
+  const std::string log = w.dir() + "卸载 日志.txt";
+  ASSERT_TRUE(platform::create_folder_path(temp));
+  const std::vector<std::string> files_before = tree(w.dir(), temp);
+  const MachineState before = machine_state();
+
+  const SilentRun install =
+      run_silently(automation::setup_exe_path(), "/S /ALLUSERS \"/D=" + program + "\"", temp, w.dir());
+  ASSERT_EQ(install.code, 0u);
+  EXPECT_FALSE(install.window_seen);
+  // Installed for all users, and listed with its quiet uninstall command.
+  const ShortcutPaths common = common_shortcut_paths();
+  for (const std::string& p : {common.desktop, common.programs, common.group_program})
+    EXPECT_TRUE(file_checks::is_file(p)) << p;
+  EXPECT_TRUE(file_checks::is_file(program + "mysql\\data\\pelmora\\t_001.MYD"));
+  EXPECT_EQ(registry_text(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallLocation"), program);
+  const std::string quiet = registry_text(HKEY_LOCAL_MACHINE, kUninstallKey, "QuietUninstallString");
+  const std::string uninstaller = program + "Orvane_Uninstall.exe";
+  ASSERT_EQ(quiet, "\"" + uninstaller + "\" /S");
+  const std::string spare = w.dir() + "spare\\Orvane_Uninstall.exe";
+  ASSERT_TRUE(platform::create_folder_path(w.dir() + "spare\\"));
+  ASSERT_TRUE(CopyFileA(uninstaller.c_str(), spare.c_str(), FALSE));
+
+  // The quiet command as the entry gives it, with a log in the test's folder.
+  const SilentRun uninstall = run_silently(uninstaller, "/S \"/LOG=" + log + "\"", temp, w.dir());
+  EXPECT_EQ(uninstall.code, 0u);
+  EXPECT_FALSE(uninstall.window_seen);
+  ASSERT_TRUE(wait_until([] { return !key_exists(HKEY_LOCAL_MACHINE, kUninstallKey); }, kInstallTimeoutMs));
+
+  std::vector<std::string> expected = files_before;
+  for (const std::string& p : {log, w.dir() + "spare\\", spare}) expected.push_back(p);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_TRUE(wait_until([&] { return tree(w.dir(), temp) == expected; }, 30000));
+  EXPECT_EQ(tree(w.dir(), temp), expected);
+  EXPECT_TRUE(machine_state() == before);
+  // The log (written by the temporary copy, which ends after the entry is
+  // gone) ends with the exit code.
+  const std::string last = platform::ansi_to_utf8("退出代码 0\r\n");
+  std::string text;
+  EXPECT_TRUE(wait_until(
+      [&] {
+        text = file_checks::read_file(log);
+        return text.size() > last.size() && text.compare(text.size() - last.size(), last.size(), last) == 0;
+      },
+      30000))
+      << text;
+  EXPECT_EQ(text.compare(0, 3, "\xEF\xBB\xBF"), 0);
+  // The all-users desktop's link, named as the uninstaller writes paths (one backslash).
+  const std::string desktop_link = platform::get_special_folder(platform::kFolderCommonDesktop) + "Pelmora.lnk";
+  EXPECT_NE(text.find(platform::ansi_to_utf8("已删除：" + desktop_link + "\r\n")), std::string::npos) << text;
+
+  // Again, from the spare copy: nothing is installed (4), nothing changes.
+  const SilentRun again = run_silently(spare, "/S", temp, w.dir());
+  EXPECT_EQ(again.code, 4u);
+  EXPECT_FALSE(again.window_seen);
   EXPECT_EQ(tree(w.dir(), temp), expected);
   EXPECT_TRUE(machine_state() == before);
 }
