@@ -7,14 +7,19 @@ set(WINE_LOCPATH ${CMAKE_BINARY_DIR}/locale)
 
 # Wine's ANSI code page follows the glibc locale, which must exist or files with
 # Chinese names fail; generate it into the build tree instead of the system.
-if(NOT EXISTS ${WINE_LOCPATH}/zh_CN.UTF-8/LC_CTYPE)
-  file(MAKE_DIRECTORY ${WINE_LOCPATH})
-  execute_process(COMMAND localedef -i zh_CN -f UTF-8 ${WINE_LOCPATH}/zh_CN.UTF-8
-                  RESULT_VARIABLE _rc OUTPUT_QUIET ERROR_QUIET)
-  if(NOT EXISTS ${WINE_LOCPATH}/zh_CN.UTF-8/LC_CTYPE)
-    message(FATAL_ERROR "localedef could not make the zh_CN.UTF-8 locale (package 'locales')")
+# zh_CN gives code page 936, the one the setup is made for; en_US gives 1252,
+# for tests of what a Western Windows does with the same bytes
+# (WINE_LOCALE=en_US.UTF-8 build/wine-run ...).
+foreach(_locale zh_CN en_US)
+  if(NOT EXISTS ${WINE_LOCPATH}/${_locale}.UTF-8/LC_CTYPE)
+    file(MAKE_DIRECTORY ${WINE_LOCPATH})
+    execute_process(COMMAND localedef -i ${_locale} -f UTF-8 ${WINE_LOCPATH}/${_locale}.UTF-8
+                    RESULT_VARIABLE _rc OUTPUT_QUIET ERROR_QUIET)
+    if(NOT EXISTS ${WINE_LOCPATH}/${_locale}.UTF-8/LC_CTYPE)
+      message(FATAL_ERROR "localedef could not make the ${_locale}.UTF-8 locale (package 'locales')")
+    endif()
   endif()
-endif()
+endforeach()
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -12,7 +12,7 @@ namespace {
 const uninstall_log::FieldDescriptor* find_field(const uninstall_log::ParsedTable& table, const char* name,
                                                  int type) {
   for (const uninstall_log::FieldDescriptor& f : table.fields)
-    if (uninstall_log::EqualsIgnoreCase(f.name, name)) return f.type == type ? &f : nullptr;
+    if (uninstall_log::EqualsIgnoreCase(f.name, name, platform::LeadBytes::gbk())) return f.type == type ? &f : nullptr;
   return nullptr;
 }
 

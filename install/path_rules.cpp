@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/zip_format.h"
 
 namespace install {
@@ -10,7 +11,9 @@ namespace install {
 namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
-bool is_gbk_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+// Windows splits an ANSI path by the system's double-byte rule (GBK on a
+// Chinese system): a trail byte 0x5C is no separator there.
+bool is_lead(unsigned char c) { return platform::system_lead_bytes().is_lead(c); }
 
 bool is_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -23,7 +26,7 @@ std::vector<std::string> components(const std::string& text) {
   std::string current;
   for (size_t i = 0; i < text.size();) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (is_gbk_lead(c) && i + 1 < text.size()) {
+    if (is_lead(c) && i + 1 < text.size()) {
       current.append(text, i, 2);
       i += 2;
       continue;
@@ -45,7 +48,7 @@ std::vector<std::string> components(const std::string& text) {
 char last_single_byte(const std::string& text) {
   char last = 0;
   for (size_t i = 0; i < text.size();) {
-    if (is_gbk_lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+    if (is_lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
       last = 0;
       i += 2;
     } else {
@@ -67,14 +70,14 @@ std::string canonical_path(const std::string& path) {
     if (!rest.empty()) rest.push_back('\\');
     rest += component;
   }
-  if (!rest.empty() && !platform::zip::is_safe_entry_name(rest)) return "";
+  if (!rest.empty() && !platform::zip::is_safe_entry_name(rest, platform::system_lead_bytes())) return "";
   return std::string(1, upper(path[0])) + ":\\" + rest;
 }
 
 std::string comparison_key(const std::string& canonical) {
   std::string key = canonical;
   for (size_t i = 0; i < key.size();) {
-    if (is_gbk_lead(static_cast<unsigned char>(key[i])) && i + 1 < key.size()) {
+    if (is_lead(static_cast<unsigned char>(key[i])) && i + 1 < key.size()) {
       i += 2;
       continue;
     }
@@ -105,7 +108,7 @@ std::string parent_path(const std::string& canonical) {
   if (canonical.size() <= 3) return "";
   size_t cut = std::string::npos;
   for (size_t i = 3; i < canonical.size();) {
-    if (is_gbk_lead(static_cast<unsigned char>(canonical[i])) && i + 1 < canonical.size()) {
+    if (is_lead(static_cast<unsigned char>(canonical[i])) && i + 1 < canonical.size()) {
       i += 2;
       continue;
     }

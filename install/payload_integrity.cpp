@@ -68,24 +68,33 @@ bool decode_checksum_table(const uint8_t* data, size_t size, std::vector<Payload
   return true;
 }
 
-bool payloads_match(const uint8_t* table, size_t table_size, const std::function<PayloadBytes(uint32_t id)>& find) {
+bool payloads_match_measured(const uint8_t* table, size_t table_size,
+                             const std::function<bool(uint32_t id, PayloadChecksum* got)>& measure) {
   std::vector<PayloadChecksum> rows;
   if (!decode_checksum_table(table, table_size, &rows) || rows.size() != 3) return false;
   for (size_t i = 0; i < rows.size(); ++i) {
     const PayloadChecksum& want = rows[i];
     if (want.id != kPayloadIds[i]) return false;
-    const PayloadBytes bytes = find(want.id);
-    if (!bytes.data || bytes.size != want.length) return false;
-    if (crc32_of(bytes.data, bytes.size) != want.crc32) return false;
+    PayloadChecksum got;
+    if (!measure(want.id, &got) || got.length != want.length || got.crc32 != want.crc32) return false;
   }
   return true;
 }
 
+bool payloads_match(const uint8_t* table, size_t table_size, const std::function<PayloadBytes(uint32_t id)>& find) {
+  return payloads_match_measured(table, table_size, [&](uint32_t id, PayloadChecksum* got) {
+    const PayloadBytes bytes = find(id);
+    if (!bytes.data) return false;
+    *got = checksum_of(id, bytes.data, bytes.size);
+    return true;
+  });
+}
+
 bool embedded_payloads_intact() {
   const platform::ResourceBytes table = platform::find_rcdata(IDR_PAYLOAD_CHECKSUMS);
-  return payloads_match(table.data, table.size, [](uint32_t id) {
-    const platform::ResourceBytes found = platform::find_rcdata(id);
-    return PayloadBytes{found.data, found.size};
+  return payloads_match_measured(table.data, table.size, [](uint32_t id, PayloadChecksum* got) {
+    got->id = id;
+    return platform::rcdata_crc32(id, &got->length, &got->crc32);
   });
 }
 

@@ -47,7 +47,15 @@ bool decode_checksum_table(const uint8_t* data, size_t size, std::vector<Payload
 // or another CRC-32. Pure: find supplies the bytes.
 bool payloads_match(const uint8_t* table, size_t table_size, const std::function<PayloadBytes(uint32_t id)>& find);
 
-// payloads_match over the running program's own resources.
+// The same check with each payload measured by measure(id): its length and
+// CRC-32 into *got, false when the payload is missing. payloads_match is this
+// with measure taking find's bytes.
+bool payloads_match_measured(const uint8_t* table, size_t table_size,
+                             const std::function<bool(uint32_t id, PayloadChecksum* got)>& measure);
+
+// The check over the running program's own resources, each measured from
+// the program's file (platform::rcdata_crc32), so the payloads' pages of the
+// image stay out of memory.
 bool embedded_payloads_intact();
 
 }  // namespace install

@@ -1,23 +1,22 @@
 #include "install/payloads.h"
 
-#include <vector>
-
 #include "install/payload_ids.h"
-#include "platform/files.h"
 #include "platform/resources.h"
 
 namespace install {
 
 namespace {
 
-platform::ResourceBytes find(Payload payload) {
+unsigned resource_id(Payload payload) {
   switch (payload) {
-    case Payload::ProgramArchive: return platform::find_rcdata(IDR_PROGRAM_ARCHIVE);
-    case Payload::DatabaseArchive: return platform::find_rcdata(IDR_DATABASE_ARCHIVE);
-    case Payload::DriverPackage: return platform::find_rcdata(IDR_DRIVER_PACKAGE);
+    case Payload::ProgramArchive: return IDR_PROGRAM_ARCHIVE;
+    case Payload::DatabaseArchive: return IDR_DATABASE_ARCHIVE;
+    case Payload::DriverPackage: return IDR_DRIVER_PACKAGE;
   }
-  return {};
+  return 0;
 }
+
+platform::ResourceBytes find(Payload payload) { return platform::find_rcdata(resource_id(payload)); }
 
 }  // namespace
 
@@ -26,10 +25,7 @@ const uint8_t* payload_data(Payload payload) { return find(payload).data; }
 uint32_t payload_length(Payload payload) { return find(payload).size; }
 
 bool write_payload(Payload payload, const std::string& path) {
-  platform::ResourceBytes bytes = find(payload);
-  if (!bytes.data) return false;
-  // Written straight from the program image: no copy of the payload is made.
-  return platform::write_file(path, bytes.data, bytes.size);
+  return platform::write_rcdata_to_file(resource_id(payload), path);
 }
 
 }  // namespace install

@@ -2,15 +2,13 @@
 
 namespace platform {
 
-bool gbk_lead_byte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
-
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-std::vector<std::string> split_command_line(const std::string& line, QuoteRule rule, LeadByteTest is_lead_byte) {
+std::vector<std::string> split_command_line(const std::string& line, QuoteRule rule, const LeadBytes& rule_bytes) {
   std::vector<std::string> args;
   if (line.empty()) return args;
   const size_t n = line.size();
@@ -75,18 +73,18 @@ std::vector<std::string> split_command_line(const std::string& line, QuoteRule r
       current.push_back(c);
       backslashes = 0;
       ++i;
-      if (is_lead_byte(static_cast<unsigned char>(c)) && i < n) current.push_back(line[i++]);
+      if (rule_bytes.is_lead(static_cast<unsigned char>(c)) && i < n) current.push_back(line[i++]);
     }
   }
   args.push_back(current);
   return args;
 }
 
-std::vector<std::string> option_arguments(const std::string& line, LeadByteTest is_lead_byte) {
-  std::vector<std::string> args = split_command_line(line, QuoteRule::kWindows, is_lead_byte);
+std::vector<std::string> option_arguments(const std::string& line, const LeadBytes& rule_bytes) {
+  std::vector<std::string> args = split_command_line(line, QuoteRule::kWindows, rule_bytes);
   for (size_t i = 1; i < args.size(); ++i) {
     if (args[i].find('"') != std::string::npos) {
-      args = split_command_line(line, QuoteRule::kPaths, is_lead_byte);
+      args = split_command_line(line, QuoteRule::kPaths, rule_bytes);
       break;
     }
   }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/lead_bytes.h"
+
 namespace platform {
 
 // How a run of backslashes in front of a double quote is read.
@@ -20,25 +22,20 @@ enum class QuoteRule {
   kPaths,
 };
 
-// True for a lead byte of a double-byte character.
-using LeadByteTest = bool (*)(unsigned char byte);
-
-// The lead bytes of code page 936 (GBK): 0x81 to 0xFE.
-bool gbk_lead_byte(unsigned char byte);
-
 // Splits line as CommandLineToArgvW does: the first argument is the program's
 // name (up to the next quote when it starts with one, else up to the next
 // blank or tab, with no backslash rule); the others are separated by blanks
 // and tabs outside quoted parts and read by `rule`. A quoted empty text ("")
 // is an argument of its own. An empty line gives no argument at all.
-std::vector<std::string> split_command_line(const std::string& line, QuoteRule rule,
-                                            LeadByteTest is_lead_byte = gbk_lead_byte);
+// Double-byte characters by rule: the system's (platform/code_page.h) for a
+// line from GetCommandLineA.
+std::vector<std::string> split_command_line(const std::string& line, QuoteRule rule, const LeadBytes& rule_bytes);
 
 // The arguments after the program's name, for a program whose option values
 // are paths: split by QuoteRule::kWindows; when that leaves a double quote
 // inside any argument (only a backslash or a run of quotes makes one, and no
 // path can hold it) the whole line is split by QuoteRule::kPaths instead. So
 // /D="C:\My Shop\" /S gives the two arguments /D=C:\My Shop\ and /S.
-std::vector<std::string> option_arguments(const std::string& line, LeadByteTest is_lead_byte = gbk_lead_byte);
+std::vector<std::string> option_arguments(const std::string& line, const LeadBytes& rule_bytes);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/code_page.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -29,15 +30,12 @@ bool folder_exists(const std::string& path) {
 bool create_folder_path(const std::string& path) {
   if (path.empty()) return false;
   // Positions of the separators that are characters of their own.
+  const LeadBytes& rule = system_lead_bytes();
   std::vector<size_t> separators;
   for (size_t i = 0; i < path.size();) {
-    unsigned char c = static_cast<unsigned char>(path[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < path.size()) {
-      i += 2;
-      continue;
-    }
-    if (c == '\\' || c == '/') separators.push_back(i);
-    ++i;
+    const size_t length = rule.char_length(path, i);
+    if (length == 1 && (path[i] == '\\' || path[i] == '/')) separators.push_back(i);
+    i += length;
   }
   // Levels that cannot be created: "X:\", "\\server\share\", "\".
   size_t first = 0;
@@ -98,9 +96,9 @@ bool delete_directory(const std::string& path) {
   std::string p = path.substr(start);
   if (is_drive_root(p)) return false;
   // Joining with "\" must not double a separator the caller already gave (a
-  // 0x5C that is the trail byte of a GBK character is no separator).
+  // 0x5C that is the second byte of a double-byte character is no separator).
   std::string folder = p;
-  while (!folder.empty() && (folder.back() == '/' || last_backslash_position(folder) == folder.size() - 1))
+  while (!folder.empty() && (folder.back() == '/' || last_backslash_position(folder, system_lead_bytes()) == folder.size() - 1))
     folder.pop_back();
   if (folder.empty() || is_drive_root(folder)) return false;
   remove_tree_below(folder + "\\");

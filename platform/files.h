@@ -20,6 +20,8 @@ bool create_directory(const std::string& path);
 // (drive roots "X:\" and UNC "\\server\share\" prefixes are taken as given).
 // True when the folder exists afterwards; false for an empty path or when a
 // level cannot be made (a file stands in the way, the drive does not exist).
+// For archive paths ('/' or '\'); install::MakeFolderPath keeps the folder
+// pages' own rule for typed folders ('\' only).
 bool create_folder_path(const std::string& path);
 
 // True when path names an existing folder (GetFileAttributesA).

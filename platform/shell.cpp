@@ -8,14 +8,15 @@
 
 #include <vector>
 
+#include "platform/code_page.h"
+#include "platform/text.h"
+
 namespace platform {
 
 static std::string with_one_backslash(std::string path) {
-  // A GBK character may end in byte 0x5C; it is not a separator.
+  // A double-byte character may end in byte 0x5C; it is not a separator.
   if (path.empty()) return path;
-  const char* end = path.c_str() + path.size();
-  const char* last = CharPrevA(path.c_str(), end);
-  if (!(last == end - 1 && *last == '\\')) path.push_back('\\');
+  if (last_backslash_position(path, system_lead_bytes()) != path.size() - 1) path.push_back('\\');
   return path;
 }
 

@@ -5,14 +5,12 @@
 
 namespace platform {
 
-static bool is_gbk_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
-std::string remove_all_spaces(const std::string& text) {
+std::string remove_all_spaces(const std::string& text, const LeadBytes& rule) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (is_gbk_lead(c) && i + 1 < text.size()) {
+    if (rule.char_length(text, i) == 2) {
       if (!(c == 0xA1 && static_cast<unsigned char>(text[i + 1]) == 0xA1)) out.append(text, i, 2);
       i += 2;
       continue;
@@ -73,25 +71,22 @@ std::string text_left(const std::string& text, int n) {
   return text.substr(0, static_cast<size_t>(n));
 }
 
-int find_text_reverse(const std::string& text, const std::string& part) {
+int find_text_reverse(const std::string& text, const std::string& part, const LeadBytes& rule) {
   if (part.empty() || part.size() > text.size()) return -1;
   int found = -1;
   for (size_t i = 0; i + part.size() <= text.size();) {
     if (text.compare(i, part.size(), part) == 0) found = static_cast<int>(i) + 1;
-    i += (is_gbk_lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+    i += rule.char_length(text, i);
   }
   return found;
 }
 
-size_t last_backslash_position(const std::string& text) {
+size_t last_backslash_position(const std::string& text, const LeadBytes& rule) {
   size_t found = std::string::npos;
   for (size_t i = 0; i < text.size();) {
-    if (is_gbk_lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
-      i += 2;
-      continue;
-    }
-    if (text[i] == '\\') found = i;
-    ++i;
+    const size_t length = rule.char_length(text, i);
+    if (length == 1 && text[i] == '\\') found = i;
+    i += length;
   }
   return found;
 }

@@ -1,14 +1,20 @@
 #pragma once
-// Text services over GBK byte strings. Pure code: no Win32 calls.
+// Text services over ANSI byte strings (GBK on the systems the setup is made
+// for). Pure code: no Win32 calls. Functions that step over double-byte
+// characters take the code page's rule (platform/code_page.h gives the
+// system's, which is the one for anything a file call or a window sees).
 #include <cstdint>
 #include <string>
 
+#include "platform/lead_bytes.h"
+
 namespace platform {
 
-// Drops ASCII blanks (0x20) and GBK full-width blanks (A1 A1); tabs and all
-// else stay. Double-byte characters are stepped over whole, so a trail byte
-// of 0xA1 followed by a lead byte 0xA1 is never mistaken for a blank.
-std::string remove_all_spaces(const std::string& text);
+// Drops ASCII blanks (0x20) and, where A1 is a lead byte, the GBK full-width
+// blank (A1 A1); tabs and all else stay. Double-byte characters are stepped
+// over whole, so a trail byte of 0xA1 followed by a lead byte 0xA1 is never
+// mistaken for a blank.
+std::string remove_all_spaces(const std::string& text, const LeadBytes& rule);
 
 // value rounded half away from zero to `decimals` places (|value| x 10^n +
 // 1e-12, integer part raised by one when the fraction is 0.5 or more), written
@@ -21,13 +27,14 @@ std::string number_to_text(double value, int decimals, bool thousands = false);
 std::string text_left(const std::string& text, int n);
 
 // 1-based byte position of the last occurrence of part in text, -1 when none
-// (or part is empty). GBK double-byte characters are stepped over whole: a
-// match may only begin on a character boundary.
-int find_text_reverse(const std::string& text, const std::string& part);
+// (or part is empty). Double-byte characters are stepped over whole: a match
+// may only begin on a character boundary.
+int find_text_reverse(const std::string& text, const std::string& part, const LeadBytes& rule);
 
 // 0-based byte index of the last path separator '\' that is a character of its
-// own (not the trail byte of a GBK character); std::string::npos when none.
-size_t last_backslash_position(const std::string& text);
+// own (not the second byte of a double-byte character); std::string::npos
+// when none.
+size_t last_backslash_position(const std::string& text, const LeadBytes& rule);
 
 // Length of a byte string; 0 for an empty one.
 inline int32_t bytes_length(const std::string& bytes) { return static_cast<int32_t>(bytes.size()); }

@@ -17,15 +17,19 @@ class ZipComponent {
   //      happens, no event;
   //   0  the destination folder cannot be created, the file is not a ZIP
   //      (must start with "PK\3\4" and have a readable central directory), an
-  //      entry name would leave the destination (.., absolute, drive, UNC,
-  //      device, ':' stream; checked for all entries before anything is
-  //      written), or an entry fails (unsupported method or encryption, read,
-  //      inflate, write, size or CRC-32 mismatch, folder not creatable; a file
-  //      that failed is deleted again);
+  //      entry name is not safe by the system's code page (zip::
+  //      is_safe_entry_name: leaving the destination, devices, streams, names
+  //      Windows refuses or changes) or entries share their bytes (zip::
+  //      plan_entry_limits), both checked for all entries before anything is
+  //      written; or an entry fails (unsupported method or encryption, read,
+  //      inflate, write, size or CRC-32 mismatch, data beyond its span, folder
+  //      not creatable). A file is written under a temporary name beside its
+  //      target and moved over it only when complete, so a failed entry
+  //      leaves the file it would have replaced as it was;
   //   1  every entry was unpacked.
   // Entries go in central-directory order to destination + name ('/' made
   // '\'); folders are created with all missing levels; files replace existing
-  // ones, get the entry's time and normal attributes. Folders above a file are
+  // ones (read-only ones too), get the entry's time and normal attributes. Folders above a file are
   // not created for it (the archive must carry folder entries). After each
   // entry current_name() is its full path and the handler gets
   // 100 * i / n (i from 0). Unless the result is -1, a closing event follows:

@@ -1,5 +1,7 @@
 #include "platform/zip_format.h"
 
+#include <algorithm>
+
 namespace platform::zip {
 
 namespace {
@@ -10,16 +12,13 @@ uint32_t read32(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-bool is_gbk_lead(uint8_t c) { return c >= 0x81 && c <= 0xFE; }
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
-// ".." and the forms Windows trims to it ("...", ".. ", ". ."): a component
-// of two or more characters made of dots and blanks only.
-bool is_parent_reference(const std::string& component) {
-  if (component.size() < 2) return false;
-  for (char c : component)
-    if (c != '.' && c != ' ') return false;
-  return true;
+// Characters Windows refuses in a file name besides the separators: control
+// bytes, the wildcards and redirection characters, and ':' (a drive letter or
+// an alternate data stream).
+bool is_refused_character(uint8_t c) {
+  return c < 0x20 || c == ':' || c == '*' || c == '?' || c == '<' || c == '>' || c == '|' || c == '"';
 }
 
 constexpr uint32_t kDosDirectoryAttribute = 0x10;
@@ -101,55 +100,90 @@ size_t local_header_size(const uint8_t* buf, size_t size) {
   return total <= size ? total : 0;
 }
 
-// A reserved device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9), with or
-// without an extension or trailing blanks: Windows opens the device instead
-// of a file of that name in any folder, so such an entry would write to a
-// port or vanish while counting as installed.
+// A reserved device name (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9,
+// LPT0-9 (Windows documents the 0 forms as reserved too) and the superscript-digit forms COM¹ ... LPT³ of code page 1252),
+// with or without an extension or trailing blanks: Windows opens the device
+// instead of a file of that name in any folder, so such an entry would write
+// to a port or vanish while counting as installed. Device names are ASCII
+// and the superscripts single bytes, so no double-byte rule is needed here.
 static bool is_device_name(const std::string& component) {
   std::string base = component.substr(0, component.find('.'));
   while (!base.empty() && base.back() == ' ') base.pop_back();
   for (char& c : base) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
-  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-         base[3] >= '1' && base[3] <= '9';
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" || base == "CONOUT$")
+    return true;
+  if (base.size() != 4 || !(base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0)) return false;
+  const uint8_t digit = static_cast<uint8_t>(base[3]);
+  return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
 }
 
-bool is_safe_entry_name(const std::string& name) {
+bool is_safe_entry_name(const std::string& name, const LeadBytes& rule) {
   if (name.empty()) return false;
   if (is_separator(name[0])) return false;  // absolute, UNC or device prefix
   size_t component_start = 0;
+  // The last single-byte character of the component, or 0 when its last
+  // character is a double-byte one (or it is empty).
+  uint8_t last_single = 0;
   for (size_t i = 0; i <= name.size();) {
     if (i == name.size() || is_separator(name[i])) {
-      std::string component = name.substr(component_start, i - component_start);
-      if (is_parent_reference(component) || is_device_name(component)) return false;
+      const std::string component = name.substr(component_start, i - component_start);
+      if (component.empty()) {
+        if (i != name.size()) return false;  // "a//b"; only a folder's final '/' may end empty
+      } else if (last_single == '.' || last_single == ' ' || is_device_name(component)) {
+        return false;  // ".", "..", "a." and "a " name something else on Windows
+      }
       component_start = i + 1;
+      last_single = 0;
       ++i;
       continue;
     }
-    uint8_t c = static_cast<uint8_t>(name[i]);
-    if (c == ':') return false;  // drive letter or alternate data stream
-    if (c < 0x20) return false;  // control bytes are never valid file names
-    if (is_gbk_lead(c) && i + 1 < name.size()) {
-      i += 2;
-      continue;
+    const size_t length = rule.char_length(name, i);
+    if (length == 1) {
+      const uint8_t c = static_cast<uint8_t>(name[i]);
+      if (is_refused_character(c)) return false;
+      last_single = c;
+    } else {
+      last_single = 0;
     }
-    ++i;
+    i += length;
   }
   return true;
 }
 
-std::string to_windows_separators(const std::string& name) {
+std::string to_windows_separators(const std::string& name, const LeadBytes& rule) {
   std::string out = name;
   for (size_t i = 0; i < out.size();) {
-    uint8_t c = static_cast<uint8_t>(out[i]);
-    if (is_gbk_lead(c) && i + 1 < out.size()) {
-      i += 2;
-      continue;
-    }
-    if (out[i] == '/') out[i] = '\\';
-    ++i;
+    const size_t length = rule.char_length(out, i);
+    if (length == 1 && out[i] == '/') out[i] = '\\';
+    i += length;
   }
   return out;
+}
+
+bool plan_entry_limits(const std::vector<CentralEntry>& entries, uint64_t directory_offset,
+                       uint64_t directory_size, uint64_t archive_size, std::vector<uint64_t>* limits) {
+  limits->assign(entries.size(), archive_size);
+  // Entry indexes in the order of their local headers in the file.
+  std::vector<size_t> order(entries.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return entries[a].local_header_offset < entries[b].local_header_offset;
+  });
+  const uint64_t directory_end = directory_offset + directory_size;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const CentralEntry& e = entries[order[k]];
+    const uint64_t start = e.local_header_offset;
+    // A header inside the central directory shares its bytes.
+    if (directory_size > 0 && start >= directory_offset && start < directory_end) return false;
+    uint64_t limit = archive_size;
+    if (k + 1 < order.size()) limit = entries[order[k + 1]].local_header_offset;
+    if (start < directory_offset && directory_offset < limit) limit = directory_offset;
+    // The least an entry takes: a local header without name or extra field,
+    // then its compressed data. The real header is checked when it is read.
+    if (start + kLocalHeaderFixedSize + e.compressed_size > limit) return false;
+    (*limits)[order[k]] = limit;
+  }
+  return true;
 }
 
 }  // namespace platform::zip

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/lead_bytes.h"
+
 namespace platform::zip {
 
 constexpr uint32_t kLocalHeaderSignature = 0x04034b50;      // "PK\3\4"
@@ -64,18 +66,33 @@ size_t local_header_size(const uint8_t* buf, size_t size);
 // header.
 size_t local_header_total_size(const uint8_t* buf, size_t size);
 
-// True when the entry name can be joined under a destination folder without
-// leaving it: not empty, no ".." component (nor "...", ".. " and other
-// all-dots-and-blanks components that Windows trims to ".."), not absolute ("/x" or "\x"), no
-// drive letter ("C:x"), no UNC ("\\server") or device ("\\?\", "\\.\") prefix,
-// no ':' anywhere (alternate data streams), no control bytes, no component
-// that is a reserved device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or
-// without an extension), which Windows would open as the device. Both '/' and '\' count as
-// separators; GBK double-byte characters are stepped over whole, so a trail
-// byte of 0x5C ('\') inside a Chinese character is not a separator.
-bool is_safe_entry_name(const std::string& name);
+// True when the entry name can be joined under a destination folder and
+// names there exactly the file or folder it says, split into components at
+// '/' and '\' the way `rule` splits them (a separator byte that is the second
+// byte of a double-byte character is none). Refused: an empty name; an
+// absolute one ("/x", "\x", UNC "\\server", device "\\?\", "\\.\"); a
+// drive letter or stream (':' anywhere); control bytes and the characters
+// Windows refuses in names (* ? < > | "); an empty component other than the
+// last (a folder entry ends in '/'); a component ending in a dot or a blank,
+// which Windows trims (so ".", ".." and "..." too); a component that is a
+// reserved device name (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9,
+// with or without an extension), which Windows would open as the device.
+bool is_safe_entry_name(const std::string& name, const LeadBytes& rule);
 
-// The entry name with every '/' made '\' (GBK trail bytes untouched).
-std::string to_windows_separators(const std::string& name);
+// The entry name with every '/' made '\' (second bytes of double-byte
+// characters by `rule` untouched).
+std::string to_windows_separators(const std::string& name, const LeadBytes& rule);
+
+// The archive offset each entry's stored bytes (local header, data and any
+// data descriptor) must end by: the start of whatever follows it in the file,
+// the next entry's local header or the central directory (directory_offset,
+// directory_size), or archive_size for the last. False when the entries'
+// spans cannot be told apart: two local headers closer than 30 bytes plus the
+// first one's compressed size, or a header inside the central directory. In
+// a sound archive every entry's bytes are its own, so output is bounded by
+// the archive; entries sharing their data would let a small archive write
+// without end. limits gets one value per entry, in entry order.
+bool plan_entry_limits(const std::vector<CentralEntry>& entries, uint64_t directory_offset,
+                       uint64_t directory_size, uint64_t archive_size, std::vector<uint64_t>* limits);
 
 }  // namespace platform::zip

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <limits>
 #include <random>
 
+#include "platform/code_page.h"
 #include "platform/table_file.h"
 
 namespace uninstall_log {
@@ -90,18 +92,21 @@ void ReleaseAllLocks(OpenTableEntry& t) {
   t.locks.clear();
 }
 
-// Index of the open table named by name, or -1 (see SelectTable).
+// Index of the open table named by name, or -1 (see SelectTable). Paths and
+// titles are in the system's code page; an alias is GBK, which is the
+// system's code page wherever a Chinese alias can be typed at all.
 int FindTable(const std::string& name) {
   if (name.empty()) return -1;
+  const platform::LeadBytes& rule = platform::system_lead_bytes();
   const int n = static_cast<int>(g_open_tables.size());
   for (int i = n - 1; i >= 0; --i) {
     const std::string& alias = g_open_tables[static_cast<size_t>(i)].alias;
-    if (!alias.empty() && EqualsIgnoreCase(alias, name)) return i;
+    if (!alias.empty() && EqualsIgnoreCase(alias, name, rule)) return i;
   }
   for (int i = n - 1; i >= 0; --i)
-    if (EqualsIgnoreCase(g_open_tables[static_cast<size_t>(i)].title, name)) return i;
+    if (EqualsIgnoreCase(g_open_tables[static_cast<size_t>(i)].title, name, rule)) return i;
   for (int i = n - 1; i >= 0; --i)
-    if (EqualsIgnoreCase(g_open_tables[static_cast<size_t>(i)].full_path, name)) return i;
+    if (EqualsIgnoreCase(g_open_tables[static_cast<size_t>(i)].full_path, name, rule)) return i;
   return -1;
 }
 
@@ -130,19 +135,24 @@ bool CheckAndRepair(OpenTableEntry& t) {
   const int64_t data_start = DataStart(field_count);
   const int64_t size = t.file.Size();
   // A descriptor area beyond the file's end would be a short read; refuse it
-  // before allocating for it.
+  // before reading any of it.
   if (size < data_start) return false;
-  std::string desc(static_cast<size_t>(data_start - kFirstDescriptorOffset), '\0');
-  if (t.file.ReadAt(kFirstDescriptorOffset, &desc[0], static_cast<uint32_t>(desc.size())) !=
-      static_cast<int64_t>(desc.size()))
-    return false;
   // The descriptors are checked before the repair so that a file that is not
-  // a table is refused with every byte as it was.
+  // a table is refused with every byte as it was. They are read a slice at a
+  // time: a damaged count may name gigabytes of them, and the first bad one
+  // ends the check.
+  constexpr int32_t kDescriptorsPerRead = 64;
+  std::string slice(static_cast<size_t>(kDescriptorsPerRead) * kDescriptorSize, '\0');
   t.fields.clear();
-  for (int32_t i = 0; i < field_count; ++i) {
-    FieldDescriptor f = DecodeDescriptor(&desc[static_cast<size_t>(kDescriptorSize) * i]);
-    if (!CheckDescriptor(f, t.header.record_length).empty()) return false;
-    t.fields.push_back(f);
+  for (int32_t first = 0; first < field_count; first += kDescriptorsPerRead) {
+    const int32_t n = std::min(kDescriptorsPerRead, field_count - first);
+    const uint32_t bytes = static_cast<uint32_t>(n) * kDescriptorSize;
+    if (t.file.ReadAt(DataStart(first), &slice[0], bytes) != static_cast<int64_t>(bytes)) return false;
+    for (int32_t i = 0; i < n; ++i) {
+      FieldDescriptor f = DecodeDescriptor(&slice[static_cast<size_t>(kDescriptorSize) * i]);
+      if (!CheckDescriptor(f, t.header.record_length).empty()) return false;
+      t.fields.push_back(f);
+    }
   }
   t.record_length = t.header.record_length;
   t.data_start = data_start;
@@ -179,17 +189,22 @@ bool OpenTable(const std::string& path, const std::string& alias) {
   const std::string full = platform::FullPathName(path);
   if (full.empty()) return false;
   for (const OpenTableEntry& t : g_open_tables)
-    if (EqualsIgnoreCase(t.full_path, full)) return false;
+    if (EqualsIgnoreCase(t.full_path, full, platform::system_lead_bytes())) return false;
 
   OpenTableEntry t;
   if (!t.file.OpenShared(full)) return false;
   if (!Lock(t, 0, kWholeFileLength, kNoRetry)) return false;  // file closes with t
-  const bool ok = CheckAndRepair(t);
+  bool ok = false;
+  try {
+    ok = CheckAndRepair(t);
+  } catch (const std::exception&) {  // memory for a damaged file's millions of sound descriptors
+    ok = false;
+  }
   Unlock(t, 0);
   if (!ok) return false;
 
   t.full_path = full;
-  t.title = FileTitle(full);
+  t.title = FileTitle(full, platform::system_lead_bytes());
   t.alias = alias;
   t.current_record = 0;
   g_open_tables.push_back(std::move(t));

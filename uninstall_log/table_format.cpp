@@ -10,7 +10,8 @@ namespace uninstall_log {
 
 namespace {
 
-bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+// Field names are GBK by the file format, whatever the system's code page.
+const platform::LeadBytes kGbk = platform::LeadBytes::gbk();
 bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
 bool IsAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -93,7 +94,7 @@ bool IsValidName(const std::string& name, int max_bytes) {
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     if (IsAsciiLetter(c) || IsDigit(c) || c == '_') continue;
-    if (IsGbkLead(c) && i + 1 < name.size() && IsGbkTrail(static_cast<unsigned char>(name[i + 1]))) {
+    if (kGbk.char_length(name, i) == 2 && IsGbkTrail(static_cast<unsigned char>(name[i + 1]))) {
       ++i;
       continue;
     }
@@ -102,11 +103,11 @@ bool IsValidName(const std::string& name, int max_bytes) {
   return true;
 }
 
-bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
+bool EqualsIgnoreCase(const std::string& a, const std::string& b, const platform::LeadBytes& rule) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
-    if (IsGbkLead(ca) && i + 1 < a.size()) {
+    if (rule.char_length(a, i) == 2) {
       if (ca != cb || a[i + 1] != b[i + 1]) return false;
       ++i;
       continue;
@@ -116,11 +117,11 @@ bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-std::string FileTitle(const std::string& path) {
+std::string FileTitle(const std::string& path, const platform::LeadBytes& rule) {
   size_t name_start = 0, dot = std::string::npos;
   for (size_t i = 0; i < path.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(path[i]);
-    if (IsGbkLead(c) && i + 1 < path.size()) {
+    if (rule.char_length(path, i) == 2) {
       ++i;
     } else if (c == '\\' || c == '/' || c == ':') {
       name_start = i + 1;
@@ -148,7 +149,7 @@ bool BuildLayout(const std::vector<FieldSpec>& specs, TableLayout* layout, std::
     if (spec.type == kFieldText && (spec.width < 1 || spec.width > kMaxTextWidth))
       return fail("invalid text width for '" + spec.name + "'");
     for (const FieldDescriptor& f : out.fields)
-      if (EqualsIgnoreCase(f.name, spec.name)) return fail("duplicate field name '" + spec.name + "'");
+      if (EqualsIgnoreCase(f.name, spec.name, kGbk)) return fail("duplicate field name '" + spec.name + "'");
     FieldDescriptor f;
     f.name = spec.name;
     f.type = spec.type;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/lead_bytes.h"
+
 namespace uninstall_log {
 
 // The twelve field type codes stored in a descriptor.
@@ -117,18 +119,19 @@ int FieldByteWidth(int type, int text_width);
 
 // A field or alias name: letters, digits, underscores and GBK double-byte
 // characters, not starting with a digit, at least 1 byte and, when max_bytes
-// is above 0, at most max_bytes bytes.
+// is above 0, at most max_bytes bytes. Names are GBK by the file format, on
+// any system code page, so the GBK rule applies here and not the system's.
 bool IsValidName(const std::string& name, int max_bytes);
 
-// Equality ignoring the case of ASCII letters. GBK double-byte characters are
-// compared whole, so their trail bytes (which can be ASCII letters) are never
-// folded.
-bool EqualsIgnoreCase(const std::string& a, const std::string& b);
+// Equality ignoring the case of ASCII letters. Double-byte characters by rule
+// are compared whole, so their second bytes (which can be ASCII letters) are
+// never folded: field names compare by the GBK rule, paths by the system's.
+bool EqualsIgnoreCase(const std::string& a, const std::string& b, const platform::LeadBytes& rule);
 
 // The file title of a path: the name after the last folder separator without
-// its extension ("C:\\x\\uninstall.log" gives "uninstall"). GBK-aware, so a
-// trail byte 0x5C is not taken for a separator.
-std::string FileTitle(const std::string& path);
+// its extension ("C:\\x\\uninstall.log" gives "uninstall"). A second byte
+// 0x5C of a double-byte character by rule is not taken for a separator.
+std::string FileTitle(const std::string& path, const platform::LeadBytes& rule);
 
 // The fields CreateTable would write, checked. Empty (with *error set) when the
 // specs fail the rules: no specs, an empty first name, an invalid name, a type

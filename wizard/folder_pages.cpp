@@ -2,6 +2,7 @@
 
 #include "install/payloads.h"
 #include "platform/browse_folder.h"
+#include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/toolkit.h"
@@ -11,7 +12,9 @@ namespace wizard {
 
 namespace {
 
-bool only_blanks(const std::string& text) { return platform::remove_all_spaces(text).empty(); }
+bool only_blanks(const std::string& text) {
+  return platform::remove_all_spaces(text, platform::system_lead_bytes()).empty();
+}
 
 // The database default: the program box's text as it stands now + "mysql\".
 void fill_empty_database_box() {

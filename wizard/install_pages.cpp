@@ -22,19 +22,20 @@ void add_list_line(int list, const std::string& text) {
   ui::list_set_top(list, ui::list_add(list, text));
 }
 
-// Page 5's list and bar. The worker calls these from its own thread; the
-// toolkit carries each one out on the interface thread.
+// Page 5's list and bar. The worker calls these from its own thread for every
+// unpacked entry; the writes are posted, so the worker goes on unpacking
+// while the interface thread shows them in batches, in order (toolkit.h).
+// The failure message and the finished notice come after all of them.
 class CopyPageView : public install::UnpackView {
  public:
   void add_line(const std::string& text) override {
     g_run_log.line(text);
-    add_list_line(ids::kCopyList, text);
+    ui::post_list_line(ids::kCopyList, text);
   }
   void set_progress_range(int minimum, int maximum) override {
-    ui::set_progress_minimum(ids::kCopyProgress, minimum);
-    ui::set_progress_maximum(ids::kCopyProgress, maximum);
+    ui::post_progress_range(ids::kCopyProgress, minimum, maximum);
   }
-  void set_progress(int position) override { ui::set_progress_position(ids::kCopyProgress, position); }
+  void set_progress(int position) override { ui::post_progress_position(ids::kCopyProgress, position); }
 };
 
 // Page 6's list.
@@ -70,17 +71,18 @@ std::atomic<bool> g_installation_failed{false};
 // The worker thread: unpack both archives, then tell the window.
 //
 // The worker closes its own thread handle, here and nowhere else. Nothing ever
-// waits for the thread (the interface thread must not: the worker's list and
-// bar writes wait for it), so the handle is kept only to be closed; on a
-// failure the process ends with it still open. WorkerThreadHandle is stored
-// before this reads it: the worker's first list line waits for the interface
-// thread, which is still inside StartInstallWorker until start_thread has
-// stored the handle.
+// waits for the thread (the interface thread must not: the worker's message
+// box and its flush of the list and bar wait for it), so the handle is kept
+// only to be closed; on a failure the process ends with it still open.
+// WorkerThreadHandle is stored before this reads it: the flush below waits for
+// the interface thread, which is still inside StartInstallWorker until
+// start_thread has stored the handle (the posted lines never wait).
 void InstallWorker() {
   CopyPageView view;
   uint32_t os_error = 0;
   const std::string failure = install::unpack_payloads({WorkFolder, AppFolder, DataFolder}, view, &os_error);
   if (!failure.empty()) fail_installation(failure, os_error);
+  ui::flush_posted_writes();
   platform::close_thread_handle(WorkerThreadHandle);
   ui::post_notice(kWorkerFinishedNotice);
 }

@@ -1,5 +1,6 @@
 #include "wizard/setup_options.h"
 
+#include "platform/code_page.h"
 #include "platform/command_line.h"
 #include "platform/options.h"
 #include "platform/text.h"
@@ -34,8 +35,6 @@ const std::vector<platform::OptionSpec> kOptions = {
     {"ALLUSERS", false}, {"LOG", true},  {"?", false},   {"HELP", false},
 };
 
-bool lead_byte(char c) { return platform::gbk_lead_byte(static_cast<unsigned char>(c)); }
-
 // No double quote, wildcard, pipe, angle bracket or control character, and a
 // colon only as a drive's. These bytes are below 0x40, so never a GBK trail.
 bool path_characters_allowed(const std::string& path) {
@@ -57,7 +56,7 @@ bool absolute(const std::string& path) {
 // True when the last character of text is a backslash of its own (not the
 // trail byte of a double-byte character).
 bool ends_with_backslash(const std::string& text) {
-  return !text.empty() && platform::last_backslash_position(text) == text.size() - 1;
+  return !text.empty() && platform::last_backslash_position(text, platform::system_lead_bytes()) == text.size() - 1;
 }
 
 // The folder with exactly one trailing backslash; empty when refused.
@@ -78,7 +77,7 @@ char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c -
 bool read_shortcut_list(const std::string& list, install::ShortcutChoices* choices) {
   std::string lower;
   for (size_t i = 0; i < list.size(); ++i) {
-    if (lead_byte(list[i])) return false;  // the names are ASCII
+    if (static_cast<unsigned char>(list[i]) >= 0x80) return false;  // the names are ASCII
     lower.push_back(ascii_lower(list[i]));
   }
   *choices = install::ShortcutChoices{};

@@ -1,65 +1,102 @@
 #!/usr/bin/env bash
-# Extraction benchmark: the setup's ZIP component (under Wine) against the
-# system's unzip, on the same archive, into the same kind of place (fresh
-# folders on the same host file system), in the same run.
+# Extraction benchmark: the setup's ZIP component and the floor unpacker
+# (bench/floor, the least a Win32 unpacker must do) under Wine, against the
+# system's unzip, on the same archive, into fresh folders on the same host
+# file system. Rounds are interleaved: one run of extract_bench (component and
+# floor, in alternating order), then one unzip, and again.
 #
 # Run after building:
-#   bench/extract/run.sh [BUILD_DIR] [ROUNDS]
-# BUILD_DIR defaults to ./build; ROUNDS (default 5) is how often each side
-# extracts; the best round of each counts. The archive (~9 MB, a few hundred
-# entries: compressible text, incompressible random data and small files, in
-# nested folders, deflated or stored as zip chooses) is made fresh each run
-# with zip. Prints both times and the ratio component / unzip.
+#   bench/extract/run.sh [BUILD_DIR] [ROUNDS] [ARCHIVE...]
+# BUILD_DIR defaults to ./build; ROUNDS (default 5). Without archives one is
+# made fresh with zip (~9 MB, a few hundred entries: compressible text,
+# incompressible random data and small files, in nested folders, deflated or
+# stored as zip chooses). Prints medians (min–max) and the ratios of the
+# medians component / floor, component / unzip, floor / unzip; with
+# BENCH_RESULTS set, also appends "key value" lines to that file.
 set -euo pipefail
-src=$(cd "$(dirname "$0")/../.." && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$src/build}" && pwd)
 rounds=${2:-5}
+shift $(( $# < 2 ? $# : 2 ))
+# shellcheck source=../lib.sh
+. "$here/../lib.sh"
 exe=$build/bench/extract/extract_bench.exe
 [ -f "$exe" ] || { echo "build first: $exe is missing" >&2; exit 1; }
 command -v zip >/dev/null && command -v unzip >/dev/null || { echo "zip and unzip are needed" >&2; exit 1; }
 
 work=$build/bench-extract
 rm -rf "$work"
-mkdir -p "$work/tree"
-cd "$work/tree"
-for d in $(seq 1 12); do
-  mkdir -p "modules/m$d/res" "docs/part$d"
-  for f in $(seq 1 12); do  # compressible: log-like text, ~24 KB each
-    for l in $(seq 1 300); do echo "[$d.$f.$l] INFO module m$d handled request $((l * f)) in $((l % 97)) ms"; done \
-      > "docs/part$d/notes_$f.txt"
-  done
-  for f in $(seq 1 9); do  # incompressible: ~90 KB of random bytes each
-    head -c $((60000 + (d * f * 997) % 60000)) /dev/urandom > "modules/m$d/res/blob_$f.bin"
-  done
-  for f in $(seq 1 8); do  # small files
-    head -c $((200 + f * 37)) /dev/urandom | base64 > "modules/m$d/cfg_$f.ini"
-  done
+mkdir -p "$work"
+trap '[ -n "${BENCH_KEEP:-}" ] || rm -rf "$work"' EXIT
+archives=("$@")
+if [ ${#archives[@]} -eq 0 ]; then
+  mkdir -p "$work/tree"
+  (
+    cd "$work/tree"
+    for d in $(seq 1 12); do
+      mkdir -p "modules/m$d/res" "docs/part$d"
+      for f in $(seq 1 12); do  # compressible: log-like text, ~24 KB each
+        for l in $(seq 1 300); do echo "[$d.$f.$l] INFO module m$d handled request $((l * f)) in $((l % 97)) ms"; done \
+          > "docs/part$d/notes_$f.txt"
+      done
+      for f in $(seq 1 9); do  # incompressible: ~90 KB of random bytes each
+        head -c $((60000 + (d * f * 997) % 60000)) /dev/urandom > "modules/m$d/res/blob_$f.bin"
+      done
+      for f in $(seq 1 8); do  # small files
+        head -c $((200 + f * 37)) /dev/urandom | base64 > "modules/m$d/cfg_$f.ini"
+      done
+    done
+    zip -qr "$work/bench.zip" .
+  )
+  rm -rf "$work/tree"
+  archives=("$work/bench.zip")
+fi
+windows_archives=()
+entries=0 size_kb=0
+for a in "${archives[@]}"; do
+  windows_archives+=("$(to_windows "$a")")
+  entries=$(( entries + $(unzip -Z1 "$a" | wc -l) ))
+  size_kb=$(( size_kb + $(stat -c %s "$a") / 1024 ))
 done
-zip -qr "$work/bench.zip" .
-cd "$work"
-entries=$(unzip -Z1 bench.zip | wc -l)
-size_kb=$(( $(stat -c %s bench.zip) / 1024 ))
 
-to_windows() { echo "Z:${1//\//\\}"; }
-out=$("$build/wine-run" "$exe" "$(to_windows "$work/bench.zip")" "$(to_windows "$work/out_component")" "$rounds")
-component_ms=$(echo "$out" | awk '{print $2}')
-component_entries=$(echo "$out" | awk '{print $4}')
+unzip_all() {
+  mkdir -p "$work/unzip"
+  local i=0 a
+  for a in "${archives[@]}"; do unzip -q -o "$a" -d "$work/unzip/out$i"; i=$((i + 1)); done
+}
 
-best_unzip=""
+component=() floor=() unzipped=()
+"$build/wine-prefix" start
 for r in $(seq 1 "$rounds"); do
-  rm -rf "$work/out_unzip"
-  start=$(date +%s%N)
-  unzip -q -o bench.zip -d "$work/out_unzip"
-  end=$(date +%s%N)
-  ms=$(( (end - start) / 1000 ))
-  if [ -z "$best_unzip" ] || [ "$ms" -lt "$best_unzip" ]; then best_unzip=$ms; fi
+  out=$("$build/wine-run" "$exe" "$(to_windows "$work/wine")" 1 $((r % 2)) "${windows_archives[@]}" | tr -d '\r')
+  component+=("$(echo "$out" | awk '{ print $2 }')")
+  floor+=("$(echo "$out" | awk '{ print $4 }')")
+  got=$(echo "$out" | awk '{ print $6 }')
+  rm -rf "$work/unzip"
+  t=$(elapsed_ms unzip_all) || { echo "unzip failed" >&2; exit 1; }
+  unzipped+=("$t")
 done
-unzip_ms=$(awk -v us="$best_unzip" 'BEGIN { printf "%.1f", us / 1000 }')
+# The Wine side must have produced the same files as unzip. Compared by
+# content: unzip keeps the archive's GBK name bytes, Wine writes UTF-8 names.
+contents() { (cd "$1" && find . -type f -exec md5sum {} + | awk '{ print $1 }' | sort); }
+[ "$(contents "$work/unzip")" = "$(contents "$work/wine")" ] || { echo "trees differ" >&2; exit 1; }
 
-# Both sides must have produced the same tree.
-diff -r "$work/out_unzip" "$work/out_component" >/dev/null || { echo "trees differ" >&2; exit 1; }
-
-echo "archive: ${size_kb} KB, ${entries} entries (component reported ${component_entries})"
-echo "component (Wine): ${component_ms} ms   unzip (native): ${unzip_ms} ms   best of ${rounds}"
-awk -v c="$component_ms" -v u="$unzip_ms" 'BEGIN { printf "ratio component / unzip: %.2f\n", c / u }'
-rm -rf "$work"
+c=$(median "${component[@]}") f=$(median "${floor[@]}") u=$(median "${unzipped[@]}")
+echo "archives: ${size_kb} KB, ${entries} entries (unpacked by each side: ${got})"
+echo "component (Wine) $(shown "${component[@]}") ms   floor (Wine) $(shown "${floor[@]}") ms   unzip (native) $(shown "${unzipped[@]}") ms   medians (min–max) of ${rounds}, interleaved"
+echo "ratio of the medians component / floor: $(ratio "$c" "$f")   component / unzip: $(ratio "$c" "$u")   floor / unzip: $(ratio "$f" "$u")"
+mapfile -t cf < <(paired component floor)
+mapfile -t cu < <(paired component unzipped)
+echo "per-round ratios, median (min–max): component / floor $(DIGITS=2 shown "${cf[@]}")   component / unzip $(DIGITS=2 shown "${cu[@]}")"
+if [ -n "${BENCH_RESULTS:-}" ]; then
+  {
+    echo "extract_component_ms $c"
+    echo "extract_floor_ms $f"
+    echo "extract_unzip_ms $u"
+    echo "extract_ratio_floor $(ratio "$c" "$f")"
+    echo "extract_ratio_unzip $(ratio "$c" "$u")"
+    echo "extract_paired_floor $(DIGITS=2 median "${cf[@]}")"
+    echo "extract_paired_unzip $(DIGITS=2 median "${cu[@]}")"
+  } >>"$BENCH_RESULTS"
+fi

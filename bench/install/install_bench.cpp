@@ -1,40 +1,139 @@
-// Times one installation through the real setup program: from the press of
-// "开始安装" on page 4 (entering page 5) until the worker has written its
-// closing line and made Next available. Shortcuts are unticked and page 6 is never entered,
-// so only the unpacking (payload copies, extraction, log records, list lines)
-// is measured. Prints "install_ms <best> rounds <n>".
-//   install_bench.exe <scratch folder> [rounds]
+// Drives the real setup program for the page-5 and start-up benchmarks
+// (bench/run.sh, bench/install/run.sh). Each call does one round and prints
+// one line; the scripts interleave rounds with their baselines.
+//
+//   install_bench.exe page5 FRESH_FOLDER [probe]
+//     Starts the setup with TEMP in FRESH_FOLDER (made here, must not exist),
+//     walks to page 4 (shortcuts unticked, so page 6 would have nothing to
+//     do) and times from the press of "开始安装" (entering page 5) until the
+//     worker has written its closing line and made Next available. With
+//     probe, a second thread sends WM_NULL to the wizard window with
+//     SendMessageTimeout every 10 ms over the same span and keeps each
+//     answer's delay. Checks the list's last line. Prints
+//     "page5_ms <ms> lines <n> probes <n> max_ms <ms> p99_ms <ms> peak_kb <kb>"
+//     (peak_kb: the setup's peak working set at the end). With BENCH_VERBOSE
+//     set, the longest answers and when they were sent go to stderr.
+//
+//   install_bench.exe start setup|bare|PROGRAM FRESH_FOLDER [PROBE_MS]
+//     Starts the setup, or the bare window program (bench/window), or another
+//     program whose window is titled "bare window" (a variant of it), with TEMP
+//     in FRESH_FOLDER and times from CreateProcess until a visible top-level
+//     window of the process has its title. Then waits 300 ms and reads its
+//     peak working set. Prints "window_ms <ms> peak_kb <kb>"; with PROBE_MS,
+//     then probes the idle window as page5 does for that long and adds
+//     " probes <n> max_ms <ms> p99_ms <ms>" (the probe's own floor).
 #include <windows.h>
+#include <psapi.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "automation.h"
 #include "wizard/control_ids.h"
+#include "wizard/layout.h"
 
 namespace {
 
-bool wait_for(const automation::SetupProcess& s, bool (*done)(const automation::SetupProcess&), int timeout_ms) {
-  const DWORD start = GetTickCount();
-  while (!done(s)) {
-    if (static_cast<int>(GetTickCount() - start) > timeout_ms) return false;
-    Sleep(10);
+double now_ms() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+size_t peak_kb(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(process, &counters, sizeof counters)) return 0;
+  return counters.PeakWorkingSetSize / 1024;
+}
+
+// Sends WM_NULL to the window every 10 ms until stopped; keeps each delay.
+class Prober {
+ public:
+  void start(HWND window) {
+    thread_ = std::thread([this, window] {
+      while (!stop_) {
+        const double sent = now_ms();
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) ++failures_;
+        const double answered = now_ms();
+        delays_.push_back(answered - sent);
+        sent_at_.push_back(sent);
+        const double next = sent + 10.0;
+        if (answered < next) Sleep(static_cast<DWORD>(next - answered));
+      }
+    });
+  }
+  void stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  size_t count() const { return delays_.size(); }
+  // The longest answers with their send times after origin, to stderr.
+  void print_longest(double origin, size_t how_many) const {
+    std::vector<size_t> order(delays_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return delays_[a] > delays_[b]; });
+    for (size_t i = 0; i < order.size() && i < how_many; ++i)
+      std::fprintf(stderr, "  answer after %.1f ms, sent at %.1f ms\n", delays_[order[i]], sent_at_[order[i]] - origin);
+  }
+  int failures() const { return failures_; }
+  // The delay below which share of the answers lie (nearest rank).
+  double percentile(double share) const {
+    if (delays_.empty()) return 0;
+    std::vector<double> sorted = delays_;
+    std::sort(sorted.begin(), sorted.end());
+    size_t rank = static_cast<size_t>(share * static_cast<double>(sorted.size()) + 0.999999);
+    return sorted[std::min(sorted.size(), std::max<size_t>(rank, 1)) - 1];
+  }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::vector<double> delays_;
+  std::vector<double> sent_at_;
+  int failures_ = 0;
+};
+
+// Polls cond every millisecond; false after timeout_ms.
+template <typename Cond>
+bool wait_until(Cond cond, int timeout_ms) {
+  const double start = now_ms();
+  while (!cond()) {
+    if (now_ms() - start > timeout_ms) return false;
+    Sleep(1);
   }
   return true;
 }
 
-// Polled without reading the list, which would cost the setup's own thread a
-// message per line: Next is disabled on entering page 5 and enabled by the
-// worker's notice right after its closing line.
-bool next_disabled(const automation::SetupProcess& s) { return !s.enabled(ids::kNextButton); }
-bool next_enabled(const automation::SetupProcess& s) { return s.enabled(ids::kNextButton); }
+// FRESH_FOLDER made, with a trailing backslash; empty when it cannot be.
+std::string fresh_folder(std::string path) {
+  if (path.back() != '\\') path += '\\';
+  return CreateDirectoryA(path.c_str(), nullptr) ? path : std::string();
+}
 
-// One round in a fresh folder; milliseconds, or a negative number on failure.
-double one_round(const std::string& folder) {
+int page5(const std::string& fresh, bool probe) {
+  const std::string folder = fresh_folder(fresh);
   automation::SetupProcess s;
-  if (!s.start(automation::setup_exe_path(), {{"TEMP", folder}, {"TMP", folder}}, folder)) return -1;
-  if (!s.wait_for_window("OrvanePelmora安装程序")) return -2;
+  if (folder.empty() || !s.start(automation::setup_exe_path(), {{"TEMP", folder}, {"TMP", folder}}, folder)) {
+    std::fprintf(stderr, "the setup did not start\n");
+    return 1;
+  }
+  if (!s.wait_for_window(wizard::kWindowTitle)) {
+    std::fprintf(stderr, "no wizard window\n");
+    return 1;
+  }
   s.click(ids::kNextButton);
   s.click(ids::kNextButton);
   s.type_text(ids::kProgramFolderEdit, folder + "app\\");
@@ -44,37 +143,106 @@ double one_round(const std::string& folder) {
   for (int id : {ids::kDesktopShortcutCheck, ids::kProgramsMenuCheck, ids::kStartMenuCheck})
     if (s.checked(id) == 1) s.click(id);
 
-  LARGE_INTEGER frequency, start, end;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&start);
+  // Next is disabled on entering page 5 and enabled by the worker's notice
+  // right after its closing line; polling it reads the window's style and
+  // costs the setup's threads nothing.
+  HWND next = s.control(ids::kNextButton);
+  Prober prober;
+  if (probe) prober.start(s.window());
+  const double start = now_ms();
   s.post_click(ids::kNextButton);
-  if (!wait_for(s, next_disabled, 60000) || !wait_for(s, next_enabled, 600000)) return -3;
-  QueryPerformanceCounter(&end);
+  const bool done = wait_until([&] { return !IsWindowEnabled(next); }, 60000) &&
+                    wait_until([&] { return IsWindowEnabled(next) != FALSE; }, 600000);
+  const double elapsed = now_ms() - start;
+  prober.stop();
+  if (!done) {
+    std::fprintf(stderr, "page 5 did not finish\n");
+    return 1;
+  }
+  const size_t peak = peak_kb(s.process());
   const std::vector<std::string> lines = s.list_items(ids::kCopyList);
-  if (lines.empty() || lines.back() != "程序安装完毕。") return -4;
+  if (lines.empty() || lines.back() != "程序安装完毕。") {
+    std::fprintf(stderr, "page 5 ended without its closing line\n");
+    return 1;
+  }
+  if (prober.failures()) std::fprintf(stderr, "%d probes timed out\n", prober.failures());
+  if (GetEnvironmentVariableA("BENCH_VERBOSE", nullptr, 0)) prober.print_longest(start, 8);
+  std::printf("page5_ms %.1f lines %u probes %u max_ms %.1f p99_ms %.1f peak_kb %u\n", elapsed,
+              static_cast<unsigned>(lines.size()), static_cast<unsigned>(prober.count()), prober.percentile(1.0),
+              prober.percentile(0.99), static_cast<unsigned>(peak));
   TerminateProcess(s.process(), 0);
   WaitForSingleObject(s.process(), 10000);
-  return 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+  return 0;
+}
+
+struct FindArgs {
+  DWORD pid;
+  std::wstring title;
+  bool found;
+};
+
+BOOL CALLBACK find_window(HWND hwnd, LPARAM lp) {
+  auto* args = reinterpret_cast<FindArgs*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != args->pid || !IsWindowVisible(hwnd)) return TRUE;
+  wchar_t text[256] = {};
+  GetWindowTextW(hwnd, text, 256);
+  if (args->title != text) return TRUE;
+  args->found = true;
+  return FALSE;
+}
+
+int start(const std::string& which, const std::string& fresh, int idle_probe_ms) {
+  const bool setup = which == "setup";
+  const std::string program = setup ? automation::setup_exe_path() : which == "bare" ? BARE_WINDOW_PATH : which;
+  const std::string title = setup ? wizard::kWindowTitle : "bare window";
+  const std::string folder = fresh_folder(fresh);
+  automation::SetupProcess s;
+  const double begin = now_ms();
+  if (folder.empty() || !s.start(program, {{"TEMP", folder}, {"TMP", folder}}, folder)) {
+    std::fprintf(stderr, "%s did not start\n", program.c_str());
+    return 1;
+  }
+  FindArgs args{s.pid(), automation::widen(title), false};
+  const bool shown = wait_until(
+      [&] {
+        EnumWindows(find_window, reinterpret_cast<LPARAM>(&args));
+        return args.found || !s.running();
+      },
+      60000);
+  const double elapsed = now_ms() - begin;
+  if (!shown || !args.found) {
+    std::fprintf(stderr, "no window of %s\n", program.c_str());
+    return 1;
+  }
+  Sleep(300);
+  const size_t peak = peak_kb(s.process());
+  std::printf("window_ms %.1f peak_kb %u", elapsed, static_cast<unsigned>(peak));
+  if (idle_probe_ms > 0) {
+    // The probe's own floor: the same WM_NULLs to a window with nothing to do.
+    HWND window = FindWindowW(nullptr, args.title.c_str());
+    Prober prober;
+    prober.start(window);
+    Sleep(static_cast<DWORD>(idle_probe_ms));
+    prober.stop();
+    std::printf(" probes %u max_ms %.1f p99_ms %.1f", static_cast<unsigned>(prober.count()), prober.percentile(1.0),
+                prober.percentile(0.99));
+  }
+  std::printf("\n");
+  TerminateProcess(s.process(), 0);
+  WaitForSingleObject(s.process(), 10000);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: install_bench <scratch folder> [rounds]\n");
-    return 2;
-  }
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-  double best = -1;
-  for (int r = 0; r < rounds; ++r) {
-    const std::string folder = automation::unique_temp_folder(std::string(argv[1]) + std::to_string(r));
-    const double ms = one_round(folder);
-    if (ms < 0) {
-      std::fprintf(stderr, "round %d failed (%g)\n", r, ms);
-      return 1;
-    }
-    if (best < 0 || ms < best) best = ms;
-  }
-  std::printf("install_ms %.1f rounds %d\n", best, rounds);
-  return 0;
+  if (argc >= 3 && std::strcmp(argv[1], "page5") == 0)
+    return page5(argv[2], argc > 3 && std::strcmp(argv[3], "probe") == 0);
+  if (argc >= 4 && std::strcmp(argv[1], "start") == 0) return start(argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 0);
+  std::fprintf(stderr,
+               "usage: install_bench page5 FRESH_FOLDER [probe]\n"
+               "       install_bench start setup|bare|PROGRAM FRESH_FOLDER [PROBE_MS]\n");
+  return 2;
 }

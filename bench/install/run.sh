@@ -1,40 +1,103 @@
 #!/usr/bin/env bash
-# Installation benchmark: the setup program under Wine, from entering page 5
-# to the worker's closing line (both archives written to the work folder and
-# unpacked, one log record and list line per entry), against the system's
-# unzip of the same two archives into fresh folders, in the same run.
+# Installation benchmark: page 5 of the real setup under Wine, from the press
+# of "开始安装" to the worker's closing line (both archives written to the work
+# folder and unpacked, one log record and list line per entry), against the
+# system's unzip of the same two archives and against the window-free
+# baseline (the same unpacking and log writes without a window,
+# unpack_bench.exe). Rounds are interleaved: setup, unzip, window-free, again.
+# An outside WM_NULL probe every 10 ms measures how fast the window answers
+# during page 5 (BENCH_PROBE=0 turns it off).
 #
 # Run after building:
 #   bench/install/run.sh [BUILD_DIR] [ROUNDS]
-# BUILD_DIR defaults to ./build, ROUNDS (default 3) rounds per side; the best
-# of each counts. Prints both times and the ratio setup / unzip.
+# BUILD_DIR defaults to ./build, ROUNDS to 5. With BENCH_DISPLAY=xvfb the
+# setup runs on a fresh Xvfb display in its own Wine desktop (real drawing);
+# otherwise headless (Wine's null display driver). Prints medians (min–max)
+# and the ratios of the medians; with BENCH_RESULTS set, also appends
+# "key value" lines to that file for bench/run.sh.
 set -euo pipefail
-src=$(cd "$(dirname "$0")/../.." && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$src/build}" && pwd)
-rounds=${2:-3}
+rounds=${2:-5}
+# shellcheck source=../lib.sh
+. "$here/../lib.sh"
 exe=$build/bench/install/install_bench.exe
-[ -f "$exe" ] || { echo "build first: $exe is missing" >&2; exit 1; }
+baseline=$build/bench/install/unpack_bench.exe
+[ -f "$exe" ] && [ -f "$baseline" ] || { echo "build first: $exe or $baseline is missing" >&2; exit 1; }
 # shellcheck source=/dev/null
 . "$build/bench/install/payload_paths.sh"
+mode=${BENCH_DISPLAY:-headless}
+probe=probe
+[ "${BENCH_PROBE:-1}" = 1 ] || probe=
 
-"$build/wine-prefix" start
-out=$("$build/wine-run" "$exe" install_bench "$rounds")
-setup_ms=$(echo "$out" | awk '{print $2}')
-
-work=$build/bench-install
-best=""
-for _ in $(seq 1 "$rounds"); do
-  rm -rf "$work"
-  mkdir -p "$work"
-  start=$(date +%s%N)
-  unzip -q -o "$program_archive" -d "$work/app"
-  unzip -q -o "$database_archive" -d "$work/db"
-  end=$(date +%s%N)
-  us=$(( (end - start) / 1000 ))
-  if [ -z "$best" ] || [ "$us" -lt "$best" ]; then best=$us; fi
-done
+work=$build/bench-install-$mode
 rm -rf "$work"
-unzip_ms=$(awk -v us="$best" 'BEGIN { printf "%.1f", us / 1000 }')
+mkdir -p "$work"
+xvfb=
+cleanup() {
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
-echo "setup, page 5 to its closing line (Wine): ${setup_ms} ms   unzip of both archives (native): ${unzip_ms} ms   best of ${rounds}"
-awk -v s="$setup_ms" -v u="$unzip_ms" 'BEGIN { printf "ratio setup / unzip: %.2f\n", s / u }'
+setup_round() {  # setup_round <n>: one page-5 round, its result line
+  "$build/wine-run" "$exe" page5 "$(to_windows "$work/setup$1")" $probe | tr -d '\r'
+}
+if [ "$mode" = xvfb ]; then
+  display=$(free_display) || { echo "no free X display" >&2; exit 1; }
+  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
+  # Its own Wine desktop on that display, so it never meets the windowless
+  # desktop of a headless run sharing the Wine server.
+  setup_round() {
+    DISPLAY=:$display KEEP_DISPLAY=1 timeout 600 "$build/wine-run" explorer "/desktop=bench$$,1024x768" \
+      "$exe" page5 "$(to_windows "$work/setup$1")" $probe | tr -d '\r'
+  }
+fi
+
+unzip_both() {
+  mkdir -p "$work/unzip"
+  unzip -q -o "$program_archive" -d "$work/unzip/app"
+  unzip -q -o "$database_archive" -d "$work/unzip/db"
+}
+
+setup=() unzipped=() free=() max=() p99=() peak=()
+"$build/wine-prefix" start
+for r in $(seq 1 "$rounds"); do
+  out=$(setup_round "$r")
+  case "$out" in page5_ms*) ;; *) echo "setup round $r failed: $out" >&2; exit 1 ;; esac
+  read -r _ ms _ lines _ probes _ mx _ p _ pk <<<"$out"
+  setup+=("$ms") max+=("$mx") p99+=("$p") peak+=("$pk")
+  rm -rf "$work/setup$r"
+  t=$(elapsed_ms unzip_both) || { echo "unzip failed" >&2; exit 1; }
+  unzipped+=("$t")
+  rm -rf "$work/unzip"
+  out=$("$build/wine-run" "$baseline" "$(to_windows "$work/free$r")" | tr -d '\r')
+  case "$out" in unpack_ms*) ;; *) echo "window-free round $r failed: $out" >&2; exit 1 ;; esac
+  free+=("$(echo "$out" | awk '{ print $2 }')")
+  rm -rf "$work/free$r"
+done
+
+s=$(median "${setup[@]}") u=$(median "${unzipped[@]}") f=$(median "${free[@]}")
+echo "page 5 ($mode): setup $(shown "${setup[@]}") ms   unzip of both archives $(shown "${unzipped[@]}") ms   window-free $(shown "${free[@]}") ms   (${lines} list lines; medians (min–max) of ${rounds}, interleaved)"
+echo "ratio of the medians setup / unzip: $(ratio "$s" "$u")   window-free / unzip: $(ratio "$f" "$u")   the window's share: $(awk -v s="$s" -v f="$f" 'BEGIN { printf "%.0f", s - f }') ms"
+mapfile -t su < <(paired setup unzipped)
+mapfile -t fu < <(paired free unzipped)
+echo "per-round ratios, median (min–max): setup / unzip $(DIGITS=2 shown "${su[@]}")   window-free / unzip $(DIGITS=2 shown "${fu[@]}")"
+if [ -n "$probe" ]; then
+  echo "window answers (WM_NULL every 10 ms, ${probes} in the last round): max $(shown "${max[@]}") ms   99th percentile $(shown "${p99[@]}") ms"
+fi
+if [ -n "${BENCH_RESULTS:-}" ]; then
+  {
+    echo "page5_${mode}_setup_ms $s"
+    echo "page5_${mode}_unzip_ms $u"
+    echo "page5_${mode}_free_ms $f"
+    echo "page5_${mode}_ratio $(ratio "$s" "$u")"
+    echo "page5_${mode}_paired $(DIGITS=2 median "${su[@]}")"
+    echo "page5_${mode}_max_ms $(stats "${max[@]}" | awk '{ print $3 }')"
+    echo "page5_${mode}_p99_ms $(median "${p99[@]}")"
+    echo "page5_${mode}_peak_kb $(median "${peak[@]}")"
+  } >>"$BENCH_RESULTS"
+fi

@@ -19,7 +19,10 @@ uint32_t read32(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-bool is_gbk_lead(uint8_t c) { return c >= 0x81 && c <= 0xFE; }
+// The names are GBK and the setup is made for code page 936, so the build
+// checks them by the GBK rule; on a system of another code page the setup's
+// own check splits them by that system's rule before anything is written.
+const platform::LeadBytes kGbk = platform::LeadBytes::gbk();
 
 // The name as Windows would match it: '\' made '/', ASCII letters lowered,
 // GBK double-byte characters copied whole (a trail byte may look like 'A' or '\').
@@ -28,7 +31,7 @@ std::string fold(const std::string& name) {
   out.reserve(name.size());
   for (size_t i = 0; i < name.size(); ++i) {
     uint8_t c = static_cast<uint8_t>(name[i]);
-    if (is_gbk_lead(c) && i + 1 < name.size()) {
+    if (kGbk.char_length(name, i) == 2) {
       out += name[i];
       out += name[++i];
     } else if (c == '\\') {
@@ -86,20 +89,31 @@ void check_zip(const uint8_t* data, size_t size, PayloadKind kind, std::vector<V
     return;
   }
 
+  // Each entry's bytes must be its own (the setup refuses entries that share
+  // data, which would let a small archive write without end).
+  std::vector<uint64_t> limits;
+  const bool apart = zip::plan_entry_limits(entries, end.directory_offset, end.directory_size, size, &limits);
+  if (!apart) fail(kRuleZipLayout, "", "entries share their local headers or data with each other or the directory");
+
   std::set<std::string> folders_seen;  // folded, each ending with '/'
   std::set<std::string> root_files;    // folded names of root file entries
-  for (const zip::CentralEntry& e : entries) {
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const zip::CentralEntry& e = entries[k];
     uint64_t header = e.local_header_offset;
     if (header + zip::kLocalHeaderFixedSize > size || read32(data + header) != zip::kLocalHeaderSignature ||
         zip::local_header_size(data + header, size - header) == 0)
       fail(kRuleZipLayout, e.name, "no local header at the offset the central directory gives");
+    else if (apart && header + zip::local_header_size(data + header, size - header) + e.compressed_size > limits[k])
+      fail(kRuleZipLayout, e.name, "its data runs into the entry or directory after it");
     if (e.is_encrypted()) fail(kRuleNoEncryption, e.name, "the entry is encrypted (flag bit 0)");
     if (e.method != zip::kMethodStored && e.method != zip::kMethodDeflated)
       fail(kRuleMethods, e.name, "compression method " + std::to_string(e.method));
     if ((e.flags & kUtf8NamesFlag) && has_non_ascii(e.name))
       fail(kRuleGbkNames, e.name, "the name is flagged UTF-8 (flag bit 11); store it as GBK bytes");
-    if (!zip::is_safe_entry_name(e.name)) {
-      fail(kRuleSafeNames, e.name, "the name is empty, absolute, has a drive, ':' or '..', or control bytes");
+    if (!zip::is_safe_entry_name(e.name, kGbk)) {
+      fail(kRuleSafeNames, e.name,
+           "the name is empty, absolute, has a drive, '..', a device name, a name ending in a dot or blank, "
+           "an empty folder level, control bytes or one of : * ? < > | \"");
       continue;  // the folder walk needs a sound name
     }
 
@@ -108,7 +122,7 @@ void check_zip(const uint8_t* data, size_t size, PayloadKind kind, std::vector<V
     // Each level above the entry, e.g. "a/" and "a/b/" for "a/b/c.txt", must
     // already have come as a folder entry.
     for (size_t i = 0; i < name.size(); ++i) {
-      if (is_gbk_lead(static_cast<uint8_t>(name[i])) && i + 1 < name.size()) {
+      if (kGbk.char_length(name, i) == 2) {
         ++i;
         continue;
       }

@@ -2,8 +2,8 @@
 //
 // THE THREADS. The thread that calls initialise() is the interface thread.
 // It creates every window, and it alone reads or writes g_wizard and the
-// controls; nothing of the toolkit is locked. Every other thread (in the setup:
-// the install worker) is a requester.
+// controls; nothing of the toolkit is locked but the queue of posted writes
+// (3). Every other thread (in the setup: the install worker) is a requester.
 //
 // WHO WAITS FOR WHOM. A requester may wait for the interface thread; the
 // interface thread never waits for a requester.
@@ -23,13 +23,19 @@
 //      is in the list box and the bar at its position when list_add or
 //      set_progress_position returns. They show on the screen when the
 //      interface thread next paints (WM_PAINT comes once its queue is empty).
-//   3. post_notice posts and returns at once. The notice handler runs later on
+//   3. post_list_line and post_progress_* (posted_writes.cpp) queue the write
+//      and return at once; the interface thread applies queued writes in
+//      batches, in order. Before it runs an operation sent by a requester
+//      (1), raises a notice (4) or lets a requester's message box appear (5),
+//      it applies every write queued so far: a requester's posted writes
+//      reach the window before anything it does after them.
+//   4. post_notice posts and returns at once. The notice handler runs later on
 //      the interface thread, after every operation the same requester made
-//      before posting (those were finished when it posted).
-//   4. message_box runs on the calling thread. On a requester its box has no
+//      before posting (those were finished, or queued, when it posted).
+//   5. message_box runs on the calling thread. On a requester its box has no
 //      owner and disables none of the interface thread's windows: the wizard
 //      window stays usable and keeps running its events while the box is up.
-//   5. Before initialise() there is no dispatch window: every operation runs
+//   6. Before initialise() there is no dispatch window: every operation runs
 //      directly on its caller, and post_notice does nothing.
 //   Because of 1, the interface thread must not wait for a requester to end
 //   (WaitForSingleObject on its handle) while that requester may be sending
@@ -76,10 +82,6 @@ void (*g_exit_routine)() = nullptr;
 std::once_flag g_exit_once;
 bool g_com_initialised = false;
 
-bool on_interface_thread() {
-  return g_dispatch == nullptr || GetCurrentThreadId() == g_interface_thread;
-}
-
 void run_exit_routine_once() {
   std::call_once(g_exit_once, [] {
     if (g_exit_routine) g_exit_routine();
@@ -107,11 +109,22 @@ void shutdown_toolkit() {
 LRESULT CALLBACK dispatch_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case kRunOperation:
+      apply_posted_writes();
       (*reinterpret_cast<std::function<void()>*>(lp))();
       return 0;
     case kNotice:
+      apply_posted_writes();
       if (g_wizard.events.notice) g_wizard.events.notice(static_cast<int>(wp));
       return 0;
+    case kApplyPosted:
+      on_posted_writes_due(hwnd, msg, wp);
+      return 0;
+    case WM_TIMER:
+      if (wp == kPostedTimer) {
+        on_posted_writes_due(hwnd, msg, wp);
+        return 0;
+      }
+      return DefWindowProcA(hwnd, msg, wp, lp);
     case kEndProgram:
       finish_process(static_cast<int>(wp));
     default:
@@ -121,8 +134,13 @@ LRESULT CALLBACK dispatch_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
+bool on_interface_thread() {
+  return g_dispatch == nullptr || GetCurrentThreadId() == g_interface_thread;
+}
+
 void run_on_interface(const std::function<void()>& op) {
   if (on_interface_thread()) {
+    apply_posted_writes();
     op();
     return;
   }

@@ -85,21 +85,28 @@ int get_current_page(int id) {
   return page;
 }
 
+void update_progress(Control& c, Bound which, int value) {
+  int v = std::clamp(value, 0, kProgressLimit);
+  if (which == Bound::Minimum) c.progress_min = v;
+  else if (which == Bound::Maximum) c.progress_max = v;
+  else c.progress_pos = v;
+  c.progress_pos = std::clamp(c.progress_pos, std::min(c.progress_min, c.progress_max),
+                              std::max(c.progress_min, c.progress_max));
+}
+
+void show_progress(Control& c) {
+  SendMessageA(c.hwnd, PBM_SETRANGE32, std::min(c.progress_min, c.progress_max),
+               std::max(c.progress_min, c.progress_max));
+  SendMessageA(c.hwnd, PBM_SETPOS, c.progress_pos, 0);
+}
+
 namespace {
-enum class Bound { Minimum, Maximum, Position };
 void set_progress(int id, Bound which, int value) {
   run_on_interface([&] {
     Control* c = find(id);
     if (!c || c->spec.kind != Kind::ProcessBar) return;
-    int v = std::clamp(value, 0, kProgressLimit);
-    if (which == Bound::Minimum) c->progress_min = v;
-    else if (which == Bound::Maximum) c->progress_max = v;
-    else c->progress_pos = v;
-    int low = std::min(c->progress_min, c->progress_max);
-    int high = std::max(c->progress_min, c->progress_max);
-    c->progress_pos = std::clamp(c->progress_pos, low, high);
-    SendMessageA(c->hwnd, PBM_SETRANGE32, low, high);
-    SendMessageA(c->hwnd, PBM_SETPOS, c->progress_pos, 0);
+    update_progress(*c, which, value);
+    show_progress(*c);
   });
 }
 }  // namespace
@@ -146,6 +153,8 @@ void list_set_top(int id, int index) {
 }
 
 int message_box(const std::string& text, int flags, const char* title) {
+  // Everything this thread posted is applied and painted before the box.
+  flush_posted_writes();
   UINT type = static_cast<UINT>(flags);
   if (!(type & MB_SYSTEMMODAL)) type |= MB_TASKMODAL;
   return MessageBoxA(nullptr, text.c_str(), title ? title : "信息：", type);

@@ -143,13 +143,35 @@ int list_add(int id, const std::string& text);
 // ListBox: makes item `index` the topmost visible one as far as it can scroll.
 void list_set_top(int id, int index);
 
+// Writes that do not wait, for a thread reporting progress faster than the
+// window can draw it (the install worker). On the interface thread, and
+// before initialise, each takes effect at once. From another thread it is
+// queued and the caller goes on: the interface thread applies the queued
+// writes in the order they were made, in batches (about 30 a second at most),
+// each list with its redraw off during the batch and shown once at its end
+// with its newest line as the top visible one. Everything a thread posted is
+// applied before any later waiting operation of the same thread runs, before
+// its later post_notice is raised and before its message_box appears.
+//
+// ListBox: appends text and keeps the newest line in view (list_add, then
+// list_set_top with its index).
+void post_list_line(int id, const std::string& text);
+// ProcessBar: set_progress_minimum then set_progress_maximum.
+void post_progress_range(int id, int minimum, int maximum);
+// ProcessBar: set_progress_position.
+void post_progress_position(int id, int value);
+// Waits until everything this thread posted is applied and the lists and
+// progress bars are painted. Nothing to wait for on the interface thread.
+void flush_posted_writes();
+
 // Message box flags the wizard uses.
 constexpr int kMbOk = 0;
 constexpr int kMbIconHand = 16;
 constexpr int kMbIconExclamation = 48;
 // MessageBoxA with no owner on the calling thread; MB_TASKMODAL is added
 // unless MB_SYSTEMMODAL (0x1000) is in flags. title nullptr: "信息：". Returns
-// the button pressed (IDOK = 1).
+// the button pressed (IDOK = 1). Everything the calling thread posted is
+// applied and painted before the box appears (flush_posted_writes).
 int message_box(const std::string& text, int flags, const char* title);
 
 // Closes the window as the program's own act: can be closed is not raised.

@@ -10,6 +10,8 @@
 //   window_build.cpp      building the window from its description (with the
 //                         JPEG background), the message loop, tearing down
 //   toolkit.cpp           the control operations of toolkit.h
+//   posted_writes.cpp     list lines and progress posted without waiting,
+//                         applied on the interface thread in batches
 #include <windows.h>
 
 #include <functional>
@@ -64,12 +66,38 @@ extern WindowState g_wizard;
 
 // ---- interface_thread.cpp ----
 
+// True on the interface thread, and on any thread before initialise().
+bool on_interface_thread();
+
 // Runs op on the interface thread; a caller on another thread waits until it
 // has run. Before initialise() it runs op on the caller.
 void run_on_interface(const std::function<void()>& op);
 // The hidden message-only window that receives other threads' requests;
 // nullptr before initialise().
 HWND dispatch_window();
+
+// ---- posted_writes.cpp ----
+
+// Messages of the dispatch window that posted_writes.cpp handles.
+constexpr UINT kApplyPosted = WM_APP + 5;  // a batch of posted writes is due
+constexpr UINT_PTR kPostedTimer = 1;       // WM_TIMER: the delayed batch is due
+// Interface thread: applies every write posted so far, in order, whole. Run
+// before any operation sent by another thread and before a notice, so those
+// see every write their sender posted before them.
+void apply_posted_writes();
+// Interface thread: the dispatch window got kApplyPosted (with its wParam)
+// or WM_TIMER kPostedTimer.
+void on_posted_writes_due(HWND dispatch, UINT msg, WPARAM wp);
+
+// ---- toolkit.cpp ----
+
+enum class Bound { Minimum, Maximum, Position };
+// ProcessBar c, interface thread: sets one bound or the position in c's state
+// as set_progress_minimum / _maximum / _position do (clamped, the range
+// ordered), without showing it.
+void update_progress(Control& c, Bound which, int value);
+// ProcessBar c: gives its window c's range and position.
+void show_progress(Control& c);
 
 // ---- window_build.cpp ----
 

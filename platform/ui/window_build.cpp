@@ -125,7 +125,10 @@ HWND create_control(Control& c) {
     case Kind::Zip:
       return nullptr;
   }
-  HWND hwnd = CreateWindowExA(ex, cls, s.text.c_str(), style, s.x, s.y, s.width, s.height, parent,
+  // An edit box gets its text after its font: a long word-wrapped text is
+  // laid out once, not once for the system font and again for its own.
+  const bool text_after_font = s.kind == Kind::EditBox;
+  HWND hwnd = CreateWindowExA(ex, cls, text_after_font ? "" : s.text.c_str(), style, s.x, s.y, s.width, s.height, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)), GetModuleHandleA(nullptr), &c);
   if (!hwnd) return nullptr;
   c.hwnd = hwnd;
@@ -156,6 +159,11 @@ HWND create_control(Control& c) {
       break;
     default:
       break;
+  }
+  if (text_after_font && !s.text.empty()) {
+    g_wizard.suppress_change = s.id;  // its initial text, not a change
+    SetWindowTextA(hwnd, s.text.c_str());
+    g_wizard.suppress_change = 0;
   }
   if ((s.kind == Kind::EditBox || s.kind == Kind::ListBox || s.kind == Kind::ProcessBar) &&
       common_controls().set_window_subclass) {

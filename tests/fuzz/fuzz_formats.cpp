@@ -14,16 +14,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (find_end_record(data, size, &end) && end.directory_offset <= size) {
     std::vector<CentralEntry> entries;
     parse_central_directory(data + end.directory_offset, size - end.directory_offset, end.entry_count, &entries);
+    const platform::LeadBytes rules[] = {platform::LeadBytes::gbk(), platform::LeadBytes::single_byte()};
     for (const CentralEntry& e : entries) {
-      is_safe_entry_name(e.name);
-      to_windows_separators(e.name);
+      for (const platform::LeadBytes& rule : rules) {
+        is_safe_entry_name(e.name, rule);
+        to_windows_separators(e.name, rule);
+      }
       e.is_directory();
     }
+    std::vector<uint64_t> limits;
+    plan_entry_limits(entries, end.directory_offset, end.directory_size, size, &limits);
   }
   local_header_size(data, size);
 
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  is_safe_entry_name(bytes);
+  is_safe_entry_name(bytes, platform::LeadBytes::gbk());
   uninstall_log::ParsedTable table;
   std::string error;
   if (uninstall_log::ParseTable(bytes, &table, &error)) {

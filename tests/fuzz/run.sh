@@ -1,25 +1,30 @@
 #!/usr/bin/env bash
-# Fuzzes the pure format code natively with libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer (clang and libclang-rt-14-dev from Debian):
-#   tests/fuzz/run.sh [SECONDS] [BUILD_DIR]
-# Seeds: the built demo program archive (whole, head and tail) when BUILD_DIR
-# holds it. Not part of the test run; a crash leaves its input in the work
-# folder printed at the end.
+# Fuzzes one of the three native targets with libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer (clang and libclang-rt-14-dev from Debian), UBSan
+# not recovering, so any undefined behaviour stops the run:
+#   tests/fuzz/run.sh TARGET [SECONDS] [RUNS]
+# TARGET: formats (the ZIP and table readers), extract (the whole extraction
+# over an in-memory file system) or table (the table engine's operations over
+# in-memory files). Starts from the kept corpus (tests/fuzz/corpus/TARGET) in
+# a work folder; a crash leaves its input there. Not part of the test run,
+# which replays the kept corpus (see CMakeLists.txt).
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
-seconds=${1:-60}
-build=${2:-$src/build}
-work=$(mktemp -d /tmp/fuzz_formats.XXXXXX)
-clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -I"$src" \
-  "$src/tests/fuzz/fuzz_formats.cpp" "$src/platform/zip_format.cpp" "$src/platform/text.cpp" \
-  "$src/uninstall_log/table_format.cpp" -o "$work/fuzz_formats"
+target=${1:?usage: run.sh formats|extract|table [SECONDS] [RUNS]}
+seconds=${2:-60}
+runs=${3:--1}
+case $target in
+  formats) sources=(tests/fuzz/fuzz_formats.cpp platform/zip_format.cpp platform/text.cpp uninstall_log/table_format.cpp) ;;
+  extract) sources=(tests/fuzz/fuzz_extract.cpp platform/zip_unpack.cpp platform/zip_format.cpp platform/text.cpp) ;;
+  table) sources=(tests/fuzz/fuzz_table.cpp tests/fuzz/memory_table_file.cpp uninstall_log/table_engine.cpp
+                  uninstall_log/table_format.cpp) ;;
+  *) echo "run.sh: unknown target '$target'" >&2; exit 2 ;;
+esac
+work=$(mktemp -d "/tmp/fuzz_$target.XXXXXX")
+clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I"$src" \
+  "${sources[@]/#/$src/}" -lz -o "$work/fuzz_$target"
 mkdir -p "$work/corpus"
-zip=$build/payloads/demo/program.zip
-if [ -f "$zip" ]; then
-  cp "$zip" "$work/corpus/"
-  head -c 2000 "$zip" >"$work/corpus/head.bin"
-  tail -c 30000 "$zip" >"$work/corpus/tail.bin"
-fi
+cp "$src/tests/fuzz/corpus/$target/"* "$work/corpus/"
 cd "$work"
-./fuzz_formats -max_total_time="$seconds" -max_len=65536 corpus
+"./fuzz_$target" -max_total_time="$seconds" -runs="$runs" -max_len=4096 -artifact_prefix="$work/" corpus
 echo "work folder: $work"

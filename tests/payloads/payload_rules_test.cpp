@@ -145,6 +145,18 @@ TEST(PayloadRules, RefuseOneArchivePerRuleNamingRuleAndEntry) {
       {"parent reference", {{"../evil.dll"}}, payload_check::kRuleSafeNames, "../evil.dll"},
       {"drive letter", {{"C:/evil.dll"}}, payload_check::kRuleSafeNames, "C:/evil.dll"},
       {"UTF-8 name", {{"\xE6\x8A\xA5.txt", 0, 0x0800}}, payload_check::kRuleGbkNames, "\xE6\x8A\xA5.txt"},
+      // Names Windows refuses or changes: they would fail half-way through an
+      // installation, or land under another name than the log records.
+      {"wildcard", {{"a*.txt"}}, payload_check::kRuleSafeNames, "a*.txt"},
+      {"question mark", {{"a?.txt"}}, payload_check::kRuleSafeNames, "a?.txt"},
+      {"less than", {{"a<b.txt"}}, payload_check::kRuleSafeNames, "a<b.txt"},
+      {"greater than", {{"a>b.txt"}}, payload_check::kRuleSafeNames, "a>b.txt"},
+      {"bar", {{"a|b.txt"}}, payload_check::kRuleSafeNames, "a|b.txt"},
+      {"quote", {{"a\"b.txt"}}, payload_check::kRuleSafeNames, "a\"b.txt"},
+      {"trailing dot", {{"readme."}}, payload_check::kRuleSafeNames, "readme."},
+      {"trailing blank", {{"readme.txt "}}, payload_check::kRuleSafeNames, "readme.txt "},
+      {"folder with a trailing dot", {{"docs./"}}, payload_check::kRuleSafeNames, "docs./"},
+      {"device name", {{"aux.h"}}, payload_check::kRuleSafeNames, "aux.h"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,6 +167,39 @@ TEST(PayloadRules, RefuseOneArchivePerRuleNamingRuleAndEntry) {
     EXPECT_EQ(found[0].rule, c.rule);
     EXPECT_EQ(found[0].entry, c.entry);
   }
+}
+
+// Entries whose bytes overlap: a central directory of many entries naming
+// one local header unpacks its data again for each (a small archive that
+// writes gigabytes), and a local header longer than its neighbour allows
+// reads the next entry as data.
+TEST(PayloadRules, RefuseEntriesThatShareTheirBytes) {
+  std::vector<Entry> entries = six_root_files();
+  entries.push_back({"a.txt", 0, 0, "x"});
+  entries.push_back({"b.txt", 0, 0, "y"});
+  const std::string sound = make_zip(entries);
+  ASSERT_EQ(all(check(sound, PayloadKind::ProgramArchive)), "");
+  // The offsets of a.txt's local header and of b.txt's central header.
+  size_t a_header = std::string::npos, b_central = std::string::npos;
+  for (size_t at = sound.find("PK"); at != std::string::npos; at = sound.find("PK", at + 1)) {
+    if (sound.compare(at, 4, std::string("PK\x03\x04", 4)) == 0 && sound.compare(at + 30, 5, "a.txt") == 0) a_header = at;
+    if (sound.compare(at, 4, std::string("PK\x01\x02", 4)) == 0 && sound.compare(at + 46, 5, "b.txt") == 0) b_central = at;
+  }
+  ASSERT_NE(a_header, std::string::npos);
+  ASSERT_NE(b_central, std::string::npos);
+
+  std::string shared = sound;  // b.txt names a.txt's local header
+  for (int i = 0; i < 4; ++i) shared[b_central + 42 + i] = static_cast<char>((a_header >> (8 * i)) & 0xFF);
+  std::vector<Violation> found = check(shared, PayloadKind::ProgramArchive);
+  ASSERT_EQ(found.size(), 1u) << all(found);
+  EXPECT_EQ(found[0].rule, payload_check::kRuleZipLayout);
+
+  std::string long_header = sound;  // a.txt's extra field reaches into b.txt
+  long_header[a_header + 28] = 10;
+  found = check(long_header, PayloadKind::ProgramArchive);
+  ASSERT_EQ(found.size(), 1u) << all(found);
+  EXPECT_EQ(found[0].rule, payload_check::kRuleZipLayout);
+  EXPECT_EQ(found[0].entry, "a.txt");
 }
 
 TEST(PayloadRules, RefuseAProgramArchiveWithoutEachRootFile) {

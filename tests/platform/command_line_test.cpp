@@ -70,8 +70,8 @@ const std::vector<SplitCase>& split_cases() {
 
 TEST(SplitCommandLine, TableOfLinesUnderBothRules) {
   for (const SplitCase& c : split_cases()) {
-    EXPECT_EQ(platform::split_command_line(c.line, QuoteRule::kWindows), c.windows) << c.name;
-    EXPECT_EQ(platform::split_command_line(c.line, QuoteRule::kPaths), c.paths) << c.name;
+    EXPECT_EQ(platform::split_command_line(c.line, QuoteRule::kWindows, platform::LeadBytes::gbk()), c.windows) << c.name;
+    EXPECT_EQ(platform::split_command_line(c.line, QuoteRule::kPaths, platform::LeadBytes::gbk()), c.paths) << c.name;
   }
 }
 
@@ -101,7 +101,7 @@ TEST(SplitCommandLine, WindowsRuleAgreesWithCommandLineToArgvW) {
     Args system;
     for (int i = 0; i < count; ++i) system.push_back(to_gbk(argv[i]));
     LocalFree(argv);
-    EXPECT_EQ(platform::split_command_line(c.line, QuoteRule::kWindows), system) << c.name;
+    EXPECT_EQ(platform::split_command_line(c.line, QuoteRule::kWindows, platform::LeadBytes::gbk()), system) << c.name;
   }
 }
 
@@ -119,11 +119,11 @@ TEST(OptionArguments, WindowsRuleUnlessItLeavesAQuoteInAPath) {
       {"s /D=\"C:\\My Shop\\\\\" /S", {"/D=C:\\My Shop\\", "/S"}},
       {"s /D=C:\\a\\ \"/LOG=C:\\log s\\x.log\"", {"/D=C:\\a\\", "/LOG=C:\\log s\\x.log"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::option_arguments(c.line), c.args) << c.line;
+  for (const Case& c : cases) EXPECT_EQ(platform::option_arguments(c.line, platform::LeadBytes::gbk()), c.args) << c.line;
 }
 
 TEST(SplitCommandLine, ProgramCommandLineStartsWithTheProgram) {
-  const Args args = platform::split_command_line(platform::program_command_line(), QuoteRule::kWindows);
+  const Args args = platform::split_command_line(platform::program_command_line(), QuoteRule::kWindows, platform::LeadBytes::gbk());
   ASSERT_FALSE(args.empty());
   EXPECT_NE(args[0].find("platform_tests"), std::string::npos) << args[0];
 }

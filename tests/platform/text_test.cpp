@@ -1,6 +1,10 @@
 #include "platform/text.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
+
+#include "platform/code_page.h"
 
 namespace {
 
@@ -14,7 +18,9 @@ TEST(RemoveAllSpaces, DropsAsciiAndFullWidthBlanksOnly) {
       {"\xB0\xA1\xA1\xA1", "\xB0\xA1"},       // trail byte A1 then a real blank
       {"安 装", "安装"},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::remove_all_spaces(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(platform::remove_all_spaces(c.in, platform::LeadBytes::gbk()), c.out) << c.in;
+  // On a single-byte code page A1 A1 are two characters, not a blank.
+  EXPECT_EQ(platform::remove_all_spaces("\xA1\xA1 x", platform::LeadBytes::single_byte()), "\xA1\xA1x");
 }
 
 TEST(NumberToText, RoundsHalfAwayFromZeroAndPadsDecimals) {
@@ -71,14 +77,31 @@ TEST(FindTextReverse, LastMatchOnCharacterBoundaries) {
       {"装安", "\xB0\xB0", -1},
       {"安装安装", "安装", 5},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::find_text_reverse(c.text, c.part), c.pos) << c.text << " / " << c.part;
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::find_text_reverse(c.text, c.part, platform::LeadBytes::gbk()), c.pos) << c.text << " / " << c.part;
+  EXPECT_EQ(platform::find_text_reverse("\xB0\x5C" "a", "\\", platform::LeadBytes::single_byte()), 2);
 }
 
-TEST(LastBackslashPosition, SkipsGbkTrailBytes) {
-  EXPECT_EQ(platform::last_backslash_position("C:\\a\\b"), 4u);
-  EXPECT_EQ(platform::last_backslash_position("\xB0\x5C"), std::string::npos);
-  EXPECT_EQ(platform::last_backslash_position("a\\\xB0\x5C"), 1u);
-  EXPECT_EQ(platform::last_backslash_position(""), std::string::npos);
+TEST(LastBackslashPosition, SkipsSecondBytesOfTheRulesDoubleByteCharacters) {
+  const platform::LeadBytes gbk = platform::LeadBytes::gbk();
+  EXPECT_EQ(platform::last_backslash_position("C:\\a\\b", gbk), 4u);
+  EXPECT_EQ(platform::last_backslash_position("\xB0\x5C", gbk), std::string::npos);
+  EXPECT_EQ(platform::last_backslash_position("a\\\xB0\x5C", gbk), 1u);
+  EXPECT_EQ(platform::last_backslash_position("", gbk), std::string::npos);
+  // On a single-byte code page 0x5C is always a backslash.
+  EXPECT_EQ(platform::last_backslash_position("a\\\xB0\x5C", platform::LeadBytes::single_byte()), 3u);
+}
+
+// The system's rule is the one of the ANSI code page Windows uses for this
+// process: 936 splits GBK pairs, 1252 none. Also run under an en_US locale
+// (code page 1252); see CMakeLists.txt.
+TEST(CodePageRule, SystemRuleIsTheAnsiCodePages) {
+  const platform::LeadBytes& rule = platform::system_lead_bytes();
+  const UINT acp = GetACP();
+  ASSERT_TRUE(acp == 936 || acp == 1252) << acp;
+  for (int c = 0; c < 256; ++c)
+    EXPECT_EQ(rule.is_lead(static_cast<unsigned char>(c)), acp == 936 && c >= 0x81 && c <= 0xFE) << c;
+  EXPECT_EQ(platform::last_backslash_position("a\\\x95\x5C", rule), acp == 936 ? 1u : 3u);
 }
 
 TEST(ToBytes, IntegersLittleEndianAndTextsWithoutTerminator) {

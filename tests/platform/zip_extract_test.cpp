@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -187,15 +188,17 @@ TEST_F(ZipExtract, ArchiveCutAnywhereGivesZero) {
   }
 }
 
-TEST_F(ZipExtract, EntryPointingPastTheEndOfTheFileFails) {
+// Each entry's span is planned from the central directory before anything
+// is written, so an entry whose data would lie past the end is found then.
+TEST_F(ZipExtract, EntryPointingPastTheEndOfTheFileIsRefusedBeforeAnythingIsWritten) {
   std::string archive = build_zip({stored("a.txt", "aaaa"), stored("b.txt", "bbbb")});
   size_t second = archive.find(std::string("PK\x01\x02", 4), archive.find(std::string("PK\x01\x02", 4)) + 4);
   ASSERT_NE(second, std::string::npos);
   archive.replace(second + 42, 4, std::string("\xF0\xFF\xFF\x7F", 4));  // local header offset
   EXPECT_EQ(run(archive), 0);
-  EXPECT_EQ(read_file(out("a.txt")), "aaaa");
+  EXPECT_FALSE(is_file(out("a.txt")));
   EXPECT_FALSE(is_file(out("b.txt")));
-  EXPECT_EQ(events_, (std::vector<Event>{{0, out("a.txt")}, {100, out("a.txt")}}));
+  EXPECT_EQ(events_, (std::vector<Event>{{100, ""}}));
 }
 
 TEST_F(ZipExtract, HostileNamesAreRefusedBeforeAnythingIsWritten) {
@@ -203,6 +206,10 @@ TEST_F(ZipExtract, HostileNamesAreRefusedBeforeAnythingIsWritten) {
       "../escape.txt",     "a/../../escape.txt", "..\\escape.txt",          "/escape.txt",
       "\\escape.txt",      "C:escape.txt",       "C:\\escape.txt",          "\\\\server\\share\\escape.txt",
       "\\\\?\\C:\\escape.txt", "good.txt:stream", "...\\escape.txt",
+      // Names Windows refuses or changes: they would fail half-way, or be
+      // written under another name than the one recorded.
+      "a*.txt", "a?.txt", "a<b.txt", "a>b.txt", "a|b.txt", "a\"b.txt", "readme.", "readme.txt ", "sub./x.txt",
+      "sub /x.txt", "./x.txt", "a//b.txt", "CONOUT$", "com\xB9.txt",
   };
   int k = 0;
   for (const char* name : names) {
@@ -214,6 +221,97 @@ TEST_F(ZipExtract, HostileNamesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_FALSE(is_file(dir_.path() + "deep" + std::to_string(k - 1) + "\\escape.txt")) << name;
     EXPECT_FALSE(is_file("C:\\escape.txt")) << name;
     EXPECT_EQ(events_, (std::vector<Event>{{100, ""}})) << name;
+  }
+}
+
+// An entry that fails over an existing file leaves that file as it was (a
+// repair installation that meets a damaged archive or a full disk keeps the
+// old program), and no temporary file stays behind.
+TEST_F(ZipExtract, FailedEntryKeepsTheFileItWouldHaveReplaced) {
+  std::string text(40000, 'q');
+  for (size_t i = 0; i < text.size(); i += 7) text[i] = static_cast<char>('a' + i % 26);
+  ZipEntry bad_crc = deflated("app.exe", text);
+  bad_crc.corrupt_crc = true;
+  ZipEntry cut = deflated("app.exe", text);
+  cut.compressed_size_delta = -20;
+  ZipEntry size_mismatch = stored("app.exe", "abcdef");
+  size_mismatch.compressed_size_delta = -2;
+  struct Case { const char* label; ZipEntry entry; } cases[] = {
+      {"CRC", bad_crc}, {"truncated data", cut}, {"stored sizes differ", size_mismatch}};
+  int k = 0;
+  for (const auto& c : cases) {
+    const std::string dest = "re" + std::to_string(k++) + "\\";
+    ASSERT_TRUE(platform::create_folder_path(dir_.path() + dest));
+    ASSERT_TRUE(platform::write_file(dir_.path() + dest + "app.exe", {"the installed program"}));
+    EXPECT_EQ(run(build_zip({stored("good.txt", "ok"), c.entry}), dest), 0) << c.label;
+    EXPECT_EQ(read_file(dir_.path() + dest + "app.exe"), "the installed program") << c.label;
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA((dir_.path() + dest + "*").c_str(), &data);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::vector<std::string> names;
+    do {
+      if (data.cFileName[0] != '.') names.push_back(data.cFileName);
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"app.exe", "good.txt"})) << c.label;
+  }
+}
+
+// Many central-directory entries naming one local header: each would unpack
+// the same data again, so a small archive could write without end. Refused
+// before anything is written.
+TEST_F(ZipExtract, EntriesSharingTheirDataAreRefusedBeforeAnythingIsWritten) {
+  std::vector<ZipEntry> entries;
+  for (int i = 0; i < 50; ++i) entries.push_back(deflated("copy" + std::to_string(i) + ".bin", std::string(200000, '\0')));
+  std::string archive = build_zip(entries);
+  const size_t first_local = 0;
+  for (size_t at = archive.find(std::string("PK\x01\x02", 4)); at != std::string::npos;
+       at = archive.find(std::string("PK\x01\x02", 4), at + 4))
+    for (int i = 0; i < 4; ++i) archive[at + 42 + i] = static_cast<char>((first_local >> (8 * i)) & 0xFF);
+  // Each entry's sizes and CRC still match the shared data, so only the
+  // sharing itself is wrong.
+  EXPECT_EQ(run(archive), 0);
+  EXPECT_FALSE(is_file(out("copy0.bin")));
+  EXPECT_FALSE(is_file(out("copy1.bin")));
+  EXPECT_EQ(events_, (std::vector<Event>{{100, ""}}));
+}
+
+// Windows splits an ANSI name at every '\\' that is not the second byte of a
+// double-byte character of the system's code page. 0x81 0x5C is one GBK
+// character on code page 936 but two characters on 1252, where the entry
+// below names the NUL device in a folder "\x81". This suite also runs under
+// an en_US locale (code page 1252); see CMakeLists.txt.
+class CodePageZipExtract : public ZipExtract {};
+
+TEST_F(CodePageZipExtract, EntryNamesAreSplitByTheSystemCodePage) {
+  const UINT acp = GetACP();
+  ASSERT_TRUE(acp == 936 || acp == 1252) << acp;
+  struct Case {
+    const char* name;
+    int on_936, on_1252;
+  } cases[] = {
+      {"\x81\\NUL", 1, 0},
+      {"\x81\\COM1.txt", 1, 0},
+      {"\x81\\lpt2", 1, 0},
+      {"\x81\\..\\..\\escape.txt", 0, 0},
+      {"\x81\\a.txt:stream", 0, 0},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    events_.clear();
+    const std::string dest = "cp" + std::to_string(k++) + "\\";
+    const int expected = acp == 936 ? c.on_936 : c.on_1252;
+    ASSERT_EQ(run(build_zip({stored("first.txt", "1"), stored(c.name, "to the device")}), dest), expected) << c.name;
+    if (expected == 1) {
+      // One GBK character and the rest of the name: a file in the destination.
+      EXPECT_EQ(read_file(dir_.path() + dest + c.name), "to the device") << c.name;
+    } else {
+      EXPECT_FALSE(is_file(dir_.path() + dest + "first.txt")) << c.name;
+      if (acp == 1252) EXPECT_FALSE(is_folder(dir_.path() + dest + "\x81")) << c.name;  // a lone lead byte on 936
+      EXPECT_FALSE(is_file(dir_.path() + "escape.txt")) << c.name;
+      EXPECT_EQ(events_, (std::vector<Event>{{100, ""}})) << c.name;
+    }
   }
 }
 

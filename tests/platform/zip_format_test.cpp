@@ -77,7 +77,7 @@ TEST(ZipFormat, EntryNamesThatWouldLeaveTheDestinationAreUnsafe) {
       {"dir/", true},
       {"程序/数据.txt", true},
       {"a..b/c", true},
-      {"./a", true},
+      {"./a", false},                  // "." ends in a dot: Windows drops the component
       {"\xB0\x5C" "a", true},          // GBK character ending in 0x5C: no separator
       {"", false},
       {"..", false},
@@ -105,14 +105,93 @@ TEST(ZipFormat, EntryNamesThatWouldLeaveTheDestinationAreUnsafe) {
       {"nullable.txt", true},
       {"COM10", true},
       {"console/CONFIG.SYS", true},
+      {"CONIN$", false},
+      {"com0.txt", false},             // documented as reserved with 1 to 9
+      {"conout$.txt", false},
+      {"COM\xB9", false},              // COM¹ on code page 1252
+      // Characters Windows refuses, and names it would change.
+      {"a*.txt", false},
+      {"a?.txt", false},
+      {"a<b", false},
+      {"a>b", false},
+      {"a|b", false},
+      {"a\"b", false},
+      {"readme.", false},
+      {"readme ", false},
+      {"dir./file", false},
+      {"dir /file", false},
+      {"a//b", false},                 // an empty level; only a folder's final '/' is allowed
+      {"a\\\\b", false},
+      {". a", true},                   // leading blanks and dots are kept by Windows
   };
-  for (const auto& c : cases) EXPECT_EQ(zip::is_safe_entry_name(c.name), c.safe) << c.name;
+  // ASCII names split the same way under every code page.
+  for (const auto& c : cases) {
+    EXPECT_EQ(zip::is_safe_entry_name(c.name, platform::LeadBytes::gbk()), c.safe) << c.name;
+    if (static_cast<unsigned char>(c.name.empty() ? 0 : c.name[0]) < 0x80)
+      EXPECT_EQ(zip::is_safe_entry_name(c.name, platform::LeadBytes::single_byte()), c.safe) << c.name;
+  }
+}
+
+// A separator, '|' or '.' that is the second byte of a GBK character belongs
+// to it on code page 936, but on a single-byte code page it is itself: the
+// system's rule decides what a name means.
+TEST(ZipFormat, NamesAreSplitByTheCodePageRule) {
+  struct Case { std::string name; bool safe_gbk, safe_single; } cases[] = {
+      {"\x81\\NUL", true, false},
+      {"\x81/NUL", true, false},
+      {"\x81\\..\\x", false, false},
+      {"\x81\\com1.txt", true, false},
+      {"\x81|.txt", true, false},
+      {"\xB0\x5C" "a", true, true},
+      {"\xB0\x5C", true, true},      // one GBK character; two single bytes, the last a separator ending the name
+      {"\x81\x2E", true, false},     // the dot is a trail byte on 936, a trailing dot on 1252
+      {"\x81", true, true},           // a lead byte at the end stands alone
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(zip::is_safe_entry_name(c.name, platform::LeadBytes::gbk()), c.safe_gbk) << c.name;
+    EXPECT_EQ(zip::is_safe_entry_name(c.name, platform::LeadBytes::single_byte()), c.safe_single) << c.name;
+  }
+  // The platform's rule comes from IsDBCSLeadByteEx; one built from a
+  // predicate matches the fixed GBK rule byte for byte.
+  const auto from = platform::LeadBytes::from([](unsigned char c) { return c >= 0x81 && c <= 0xFE; });
+  for (int c = 0; c < 256; ++c)
+    EXPECT_EQ(from.is_lead(static_cast<unsigned char>(c)), platform::LeadBytes::gbk().is_lead(static_cast<unsigned char>(c)));
 }
 
 TEST(ZipFormat, SeparatorsBecomeBackslashes) {
-  EXPECT_EQ(zip::to_windows_separators("a/b/c/"), "a\\b\\c\\");
-  EXPECT_EQ(zip::to_windows_separators("程序/说明"), "程序\\说明");
-  EXPECT_EQ(zip::to_windows_separators("noslash"), "noslash");
+  const platform::LeadBytes gbk = platform::LeadBytes::gbk(), single = platform::LeadBytes::single_byte();
+  EXPECT_EQ(zip::to_windows_separators("a/b/c/", gbk), "a\\b\\c\\");
+  EXPECT_EQ(zip::to_windows_separators("程序/说明", gbk), "程序\\说明");
+  EXPECT_EQ(zip::to_windows_separators("noslash", gbk), "noslash");
+  EXPECT_EQ(zip::to_windows_separators("\x81/x", gbk), "\x81/x");  // the '/' is a trail byte on 936
+  EXPECT_EQ(zip::to_windows_separators("\x81/x", single), "\x81\\x");
+}
+
+// Each entry's bytes, from its local header to the end of its data, must be
+// its own: shared local headers and data running into the next entry or the
+// central directory are refused; sound archives get each entry's limit.
+TEST(ZipFormat, EntrySpansMustNotOverlap) {
+  auto entry = [](uint32_t offset, uint32_t compressed) {
+    zip::CentralEntry e;
+    e.local_header_offset = offset;
+    e.compressed_size = compressed;
+    return e;
+  };
+  std::vector<uint64_t> limits;
+  // Two entries of 30 + 10 and 30 + 5 bytes, out of order, then the directory.
+  ASSERT_TRUE(zip::plan_entry_limits({entry(40, 5), entry(0, 10)}, 75, 20, 117, &limits));
+  EXPECT_EQ(limits, (std::vector<uint64_t>{75, 40}));
+  struct Case { const char* what; std::vector<zip::CentralEntry> entries; uint64_t dir_offset, dir_size, size; } bad[] = {
+      {"one local header named twice", {entry(0, 10), entry(0, 10)}, 80, 20, 122},
+      {"data running into the next header", {entry(0, 11), entry(40, 5)}, 75, 20, 117},
+      {"data running into the directory", {entry(0, 50)}, 75, 20, 117},
+      {"a header inside the directory", {entry(0, 1), entry(80, 0)}, 75, 20, 117},
+      {"data past the end", {entry(0, 100)}, 200, 0, 120},
+  };
+  for (const Case& c : bad) EXPECT_FALSE(zip::plan_entry_limits(c.entries, c.dir_offset, c.dir_size, c.size, &limits)) << c.what;
+  // No entries: nothing to plan.
+  EXPECT_TRUE(zip::plan_entry_limits({}, 0, 0, 22, &limits));
+  EXPECT_TRUE(limits.empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -220,6 +221,50 @@ TEST_F(TableEngine, FilesThatAreNotTablesAreRefusedUntouched) {
   EXPECT_FALSE(OpenTable(""));
   EXPECT_FALSE(OpenTable(LogPath(), "1alias"));
   EXPECT_FALSE(OpenTable(LogPath(), "a b"));
+}
+
+// A damaged field count in a large (sparse) file: the descriptor area it
+// names is gigabytes long. The file is refused as it is, without reading
+// past what was read or ending the process.
+TEST_F(TableEngine, HugeFieldCountsInALargeFileAreRefusedUntouched) {
+  const int32_t counts[] = {25000000, 59652324, 0x7FFFFFFB};
+  int i = 0;
+  for (const int32_t count : counts) {
+    std::string head = EncodeHeader([] {
+      TableHeader h;
+      h.record_length = 0x7FFFFFFF;  // room for any field count
+      return h;
+    }());
+    char b[4];
+    PutInt32(b, count);
+    head.append(b, 4);
+    FieldDescriptor id;
+    id.name = "id";
+    id.type = kFieldInt;
+    id.offset = 4;
+    head += EncodeDescriptor(id);  // a sound first descriptor, zeros after it
+    const std::string path = dir_ / ("huge" + std::to_string(i++) + ".log");
+    WriteBytes(path, head);
+    const int64_t size = std::min<int64_t>(DataStart(count) + 8, int64_t{6} << 30);
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    ASSERT_TRUE(SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h)) << count;  // sparse on Wine
+    CloseHandle(h);
+
+    EXPECT_FALSE(OpenTable(path)) << count;
+    EXPECT_EQ(RecordCount(), 0) << count;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ((static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow, size) << count;
+    std::ifstream in(path, std::ios::binary);
+    std::string start(head.size(), '\0');
+    in.read(&start[0], static_cast<std::streamsize>(start.size()));
+    EXPECT_EQ(start, head) << count;
+    in.close();
+    DeleteFileA(path.c_str());
+  }
 }
 
 TEST_F(TableEngine, CreateRefusesBadInputAndOpenFiles) {

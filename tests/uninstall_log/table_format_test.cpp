@@ -63,10 +63,13 @@ TEST(TableNames, ValidityCaseAndTitle) {
   EXPECT_FALSE(IsValidName("\xB0", 0));                 // lead byte without its trail
   EXPECT_FALSE(IsValidName("a b", 0));
 
-  EXPECT_TRUE(EqualsIgnoreCase("C:\\Prog\\UNINSTALL.log", "c:\\prog\\uninstall.LOG"));
-  // Trail bytes that look like letters belong to different characters.
-  EXPECT_FALSE(EqualsIgnoreCase("\x81\x41", "\x81\x61"));
-  EXPECT_FALSE(EqualsIgnoreCase("ab", "abc"));
+  const platform::LeadBytes gbk = platform::LeadBytes::gbk(), single = platform::LeadBytes::single_byte();
+  EXPECT_TRUE(EqualsIgnoreCase("C:\\Prog\\UNINSTALL.log", "c:\\prog\\uninstall.LOG", gbk));
+  // Trail bytes that look like letters belong to different characters...
+  EXPECT_FALSE(EqualsIgnoreCase("\x81\x41", "\x81\x61", gbk));
+  // ...but are letters of their own on a single-byte code page.
+  EXPECT_TRUE(EqualsIgnoreCase("\x81\x41", "\x81\x61", single));
+  EXPECT_FALSE(EqualsIgnoreCase("ab", "abc", gbk));
 
   struct Case { const char* path; const char* title; } titles[] = {
       {"C:\\Pelmora\\uninstall.log", "uninstall"},
@@ -75,7 +78,8 @@ TEST(TableNames, ValidityCaseAndTitle) {
       {"C:\\dir/日志.log", "日志"},
       {"C:\\\x95\x5C.log", "\x95\x5C"},  // trail byte 0x5C is not a separator
   };
-  for (const Case& c : titles) EXPECT_EQ(FileTitle(c.path), c.title) << c.path;
+  for (const Case& c : titles) EXPECT_EQ(FileTitle(c.path, gbk), c.title) << c.path;
+  EXPECT_EQ(FileTitle("C:\\\x95\x5C.log", single), "");  // 0x5C is a separator there, the dot starts the extension
 }
 
 TEST(TableValues, KindMustFitField) {

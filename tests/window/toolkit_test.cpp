@@ -1,6 +1,6 @@
 // The window toolkit in-process: progress clamping, text changed once per
-// set-text, control operations and message boxes from a worker thread,
-// closing, and end-program with its exit routine.
+// set-text, control operations, posted writes and message boxes from a worker
+// thread, closing, and end-program with its exit routine.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -268,6 +269,121 @@ TEST(Toolkit, MessageBoxFromAWorkerBelongsToTheWorkerAndLeavesTheWindowWorking) 
     EXPECT_TRUE(seen.interface_responsive);
     EXPECT_EQ(answer, IDOK);
   }
+}
+
+// What the list and bar show at one moment.
+struct Shown {
+  std::vector<std::string> lines;
+  bool newest_in_view = false;  // the last line lies inside the list's client area
+  bool painted = false;         // list and bar visible, nothing left to paint
+  int position = -1;
+};
+
+Shown shown_now() {
+  Shown s;
+  HWND list = ui::control_handle(kList);
+  HWND bar = ui::control_handle(kBar);
+  const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    char buffer[64] = {};
+    SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buffer));
+    s.lines.push_back(buffer);
+  }
+  RECT item = {}, client = {};
+  GetClientRect(list, &client);
+  if (count > 0 && SendMessageA(list, LB_GETITEMRECT, count - 1, reinterpret_cast<LPARAM>(&item)) != LB_ERR)
+    s.newest_in_view = item.top >= client.top && item.bottom <= client.bottom;
+  s.painted = IsWindowVisible(list) && IsWindowVisible(bar) && !GetUpdateRect(list, nullptr, FALSE) &&
+              !GetUpdateRect(bar, nullptr, FALSE);
+  s.position = static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0));
+  return s;
+}
+
+std::vector<std::string> numbered_lines(int from, int to) {
+  std::vector<std::string> lines;
+  for (int i = from; i < to; ++i) lines.push_back("第" + std::to_string(i) + "行");
+  return lines;
+}
+
+// The list and bar at the moment a message box of this thread is about to be
+// activated (a CBT hook on the thread that shows it).
+Shown g_at_box;
+HHOOK g_box_hook = nullptr;
+LRESULT CALLBACK note_at_box(int code, WPARAM wp, LPARAM lp) {
+  if (code == HCBT_ACTIVATE) g_at_box = shown_now();
+  return CallNextHookEx(g_box_hook, code, wp, lp);
+}
+
+// Posted writes never wait, yet whatever the worker does next sees all of
+// them, in order: a sent operation, a message box (activated only once they
+// are on screen, even when the window was busy meanwhile) and a notice. On
+// the interface thread a post takes effect at once.
+TEST(Toolkit, PostedWritesReachTheWindowInOrderBeforeTheWorkersNextStep) {
+  constexpr int kBusy = 1, kDone = 2;
+  std::thread worker, watcher;
+  int sent_index = -1;
+  Shown at_notice;
+  std::vector<std::string> expected = {"界面线程"};
+  HANDLE busy = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ui::Events events;
+  events.notice = [&](int code) {
+    if (code == kBusy) {  // the window is held up while the worker goes on
+      SetEvent(busy);
+      Sleep(500);
+      return;
+    }
+    at_notice = shown_now();
+    worker.join();
+    watcher.join();
+    ui::destroy_window();
+  };
+  // Posts lines [from, to), the bar following each line as page 5's does.
+  auto post_lines = [](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      ui::post_progress_position(kBar, i);
+      ui::post_list_line(kList, "第" + std::to_string(i) + "行");
+    }
+  };
+  run_window(
+      [&] {
+        ui::post_list_line(kList, "界面线程");
+        EXPECT_EQ(SendMessageA(ui::control_handle(kList), LB_GETCOUNT, 0, 0), 1);
+        worker = std::thread([&] {
+          ui::post_progress_range(kBar, 0, 1000);
+          post_lines(0, 400);
+          sent_index = ui::list_add(kList, "同步");
+          ui::post_notice(kBusy);
+          WaitForSingleObject(busy, INFINITE);
+          post_lines(400, 700);
+          g_box_hook = SetWindowsHookExA(WH_CBT, note_at_box, nullptr, GetCurrentThreadId());
+          ui::message_box("出错了", ui::kMbOk, nullptr);
+          UnhookWindowsHookEx(g_box_hook);
+          post_lines(700, 750);
+          ui::post_notice(kDone);
+        });
+        watcher = std::thread([&] {
+          HWND box = nullptr;
+          for (int i = 0; i < 3000 && !box; ++i) {
+            EnumWindows(find_our_box, reinterpret_cast<LPARAM>(&box));
+            if (!box) Sleep(10);
+          }
+          if (box) PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        });
+      },
+      events);
+  for (const std::string& line : numbered_lines(0, 400)) expected.push_back(line);
+  EXPECT_EQ(sent_index, 401);
+  expected.push_back("同步");
+  for (const std::string& line : numbered_lines(400, 700)) expected.push_back(line);
+  EXPECT_EQ(g_at_box.lines, expected);
+  EXPECT_TRUE(g_at_box.newest_in_view);
+  EXPECT_TRUE(g_at_box.painted);
+  EXPECT_EQ(g_at_box.position, 699);
+  for (const std::string& line : numbered_lines(700, 750)) expected.push_back(line);
+  EXPECT_EQ(at_notice.lines, expected);
+  EXPECT_TRUE(at_notice.newest_in_view);
+  EXPECT_EQ(at_notice.position, 749);
+  CloseHandle(busy);
 }
 
 TEST(Toolkit, CloseRequestsAskCanBeClosedButDestroyWindowDoesNot) {

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# All of page 5's and start-up's benchmarks in one run, each figure a ratio
+# against a baseline measured in the same run (rounds interleaved, medians):
+#   1. page 5, headless: the setup from "开始安装" to its closing line against
+#      native unzip of the same two archives (and the window-free baseline);
+#   2. page 5 under Xvfb (real drawing), the same;
+#   3. extraction: the ZIP component against the floor unpacker and unzip,
+#      on the two payload archives;
+#   4. responsiveness: the longest answer of the wizard window to an outside
+#      WM_NULL sent every 10 ms during page 5 (both display modes), and the
+#      99th percentile;
+#   5. first window: process start to the wizard's window against a bare
+#      window program started the same way;
+#   6. memory: the setup's peak working set at the end of page 5 above the
+#      bare program's, against the setup's .exe size + 8 MB.
+# Goals: 1, 2 at most 3; 3 at most 1.15; 4 at most 50 ms; 5 at most 1.5;
+# 6 at most 1. Nothing here asserts: the figures are printed.
+#
+# Run after building:
+#   bench/run.sh [BUILD_DIR] [ROUNDS]      (ROUNDS default 5)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/.." && pwd)
+build=$(cd "${1:-$src/build}" && pwd)
+rounds=${2:-5}
+# shellcheck source=lib.sh
+. "$here/lib.sh"
+# shellcheck source=/dev/null
+. "$build/bench/install/payload_paths.sh"
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+export BENCH_RESULTS=$results
+
+echo "== extraction (both payload archives)"
+"$here/extract/run.sh" "$build" "$rounds" "$program_archive" "$database_archive"
+echo "== page 5, headless"
+BENCH_DISPLAY=headless "$here/install/run.sh" "$build" "$rounds"
+echo "== page 5, Xvfb"
+BENCH_DISPLAY=xvfb "$here/install/run.sh" "$build" "$rounds"
+echo "== first window and memory"
+"$here/window/run.sh" "$build" "$rounds"
+
+get() { awk -v k="$1" '$1 == k { print $2 }' "$results"; }
+verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g ? "within goal" : "OVER goal") }'; }
+worst_max=$(awk 'BEGIN { m = 0 } /_max_ms / { if ($2 > m) m = $2 } END { print m }' "$results")
+worst_p99=$(awk 'BEGIN { m = 0 } /_p99_ms / { if ($2 > m) m = $2 } END { print m }' "$results")
+above_kb=$(awk -v s="$(get page5_headless_peak_kb)" -v b="$(get window_bare_peak_kb)" 'BEGIN { printf "%d", s - b }')
+allowed_kb=$(( $(get exe_kb) + 8192 ))
+memory_ratio=$(ratio "$above_kb" "$allowed_kb")
+echo
+echo "== summary ($rounds interleaved rounds; ratios: median of the per-round ratios, and of the medians)"
+printf '%-40s %6s %6s  goal <= %-5s %s\n' \
+  "page 5 headless, setup / unzip" "$(get page5_headless_paired)" "$(get page5_headless_ratio)" 3 "$(verdict "$(get page5_headless_paired)" 3)" \
+  "page 5 under Xvfb, setup / unzip" "$(get page5_xvfb_paired)" "$(get page5_xvfb_ratio)" 3 "$(verdict "$(get page5_xvfb_paired)" 3)" \
+  "extraction, component / floor" "$(get extract_paired_floor)" "$(get extract_ratio_floor)" 1.15 "$(verdict "$(get extract_paired_floor)" 1.15)" \
+  "window answer, worst max / 50 ms" "$(ratio "$worst_max" 50)" "" 1 "$(verdict "$worst_max" 50)" \
+  "first window, setup / bare" "$(get window_paired)" "$(get window_ratio)" 1.5 "$(verdict "$(get window_paired)" 1.5)" \
+  "memory, peak above bare / (exe + 8 MB)" "$memory_ratio" "" 1 "$(verdict "$memory_ratio" 1)"
+echo "(extraction component / unzip $(get extract_ratio_unzip); window answers: worst max ${worst_max} ms, worst 99th percentile ${worst_p99} ms;"
+echo " window-free page 5 / unzip: headless $(ratio "$(get page5_headless_free_ms)" "$(get page5_headless_unzip_ms)");"
+echo " memory: peak ${above_kb} KB above the bare program, allowed ${allowed_kb} KB = .exe $(get exe_kb) KB + 8192 KB)"

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# First-window and memory benchmark: the setup program against the bare
+# window program (bare_window.exe, a program that only opens a window), both
+# started the same way by install_bench.exe (CreateProcess, then the first
+# visible window with the program's title), rounds interleaved. Memory is
+# each program's peak working set 300 ms after its window appeared.
+#
+# Run after building:
+#   bench/window/run.sh [BUILD_DIR] [ROUNDS]
+# BUILD_DIR defaults to ./build, ROUNDS to 5. Headless (Wine's null display
+# driver). Prints medians (min–max) and the ratio setup / bare; with
+# BENCH_RESULTS set, also appends "key value" lines to that file.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/../.." && pwd)
+build=$(cd "${1:-$src/build}" && pwd)
+rounds=${2:-5}
+# shellcheck source=../lib.sh
+. "$here/../lib.sh"
+exe=$build/bench/install/install_bench.exe
+[ -f "$exe" ] || { echo "build first: $exe is missing" >&2; exit 1; }
+# shellcheck source=/dev/null
+. "$build/bench/install/payload_paths.sh"
+
+work=$build/bench-window
+rm -rf "$work"
+mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
+
+setup=() bare=() setup_peak=() bare_peak=()
+"$build/wine-prefix" start
+round() {  # round <setup|bare> <n>
+  local out
+  out=$("$build/wine-run" "$exe" start "$1" "$(to_windows "$work/$1$2")" | tr -d '\r')
+  case "$out" in window_ms*) ;; *) echo "$1 round $2 failed: $out" >&2; exit 1 ;; esac
+  echo "$out"
+}
+for r in $(seq 1 "$rounds"); do
+  # Alternate which side goes first.
+  for side in $([ $((r % 2)) = 1 ] && echo "setup bare" || echo "bare setup"); do
+    read -r _ ms _ kb <<<"$(round "$side" "$r")"
+    if [ "$side" = setup ]; then setup+=("$ms") setup_peak+=("$kb"); else bare+=("$ms") bare_peak+=("$kb"); fi
+  done
+done
+
+s=$(median "${setup[@]}") b=$(median "${bare[@]}")
+sp=$(median "${setup_peak[@]}") bp=$(median "${bare_peak[@]}")
+exe_kb=$(( $(stat -c %s "$setup_exe") / 1024 ))
+echo "first window: setup $(shown "${setup[@]}") ms   bare window $(shown "${bare[@]}") ms   medians (min–max) of ${rounds}, interleaved"
+mapfile -t sb < <(paired setup bare)
+echo "ratio of the medians setup / bare: $(ratio "$s" "$b")   per-round ratios, median (min–max): $(DIGITS=2 shown "${sb[@]}")"
+echo "peak working set at the first window: setup $(shown "${setup_peak[@]}") KB   bare $(shown "${bare_peak[@]}") KB   the setup's .exe ${exe_kb} KB"
+if [ -n "${BENCH_RESULTS:-}" ]; then
+  {
+    echo "window_setup_ms $s"
+    echo "window_bare_ms $b"
+    echo "window_ratio $(ratio "$s" "$b")"
+    echo "window_paired $(DIGITS=2 median "${sb[@]}")"
+    echo "window_setup_peak_kb $sp"
+    echo "window_bare_peak_kb $bp"
+    echo "exe_kb $exe_kb"
+  } >>"$BENCH_RESULTS"
+fi
