@@ -21,4 +21,18 @@ std::string os_error_text(uint32_t code) {
   return out;
 }
 
+namespace {
+OsFailureSink g_sink = nullptr;
+}  // namespace
+
+void set_os_failure_sink(OsFailureSink sink) { g_sink = sink; }
+
+void trace_os_failure(const char* call, const std::string& subject, uint32_t code) {
+  const DWORD kept = GetLastError();
+  const std::string line = std::string(call) + " 失败：" + subject + "（" + os_error_text(code) + "）";
+  OutputDebugStringA((line + "\n").c_str());
+  if (OsFailureSink sink = g_sink) sink(line);
+  SetLastError(kept);
+}
+
 }  // namespace platform

@@ -14,3 +14,23 @@ uint32_t last_os_error();
 std::string os_error_text(uint32_t code);
 
 }  // namespace platform
+
+namespace platform {
+
+// Where a failed OS call is told, besides the debugger's output: a log the
+// program opened (the /LOG= file), or nothing. Called on the failing thread.
+using OsFailureSink = void (*)(const std::string& line);
+
+// Sets the sink; nullptr for none. Set once at start-up, before any thread
+// but the interface thread runs.
+void set_os_failure_sink(OsFailureSink sink);
+
+// Records a failed OS call where it happened, as SQLite's winLogError does:
+// "<call> 失败：<subject>（系统错误 <code>：<message>）" goes to
+// OutputDebugStringA and to the sink. subject names what the call was about
+// (a path, an archive entry, a command line). Costs nothing unless a call
+// failed. Never shown to the user; the wizard's messages stay as they are.
+// The thread's last OS error is left as it was.
+void trace_os_failure(const char* call, const std::string& subject, uint32_t code);
+
+}  // namespace platform

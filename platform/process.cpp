@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/os_error.h"
+
 namespace platform {
 
 bool run_program(const std::string& command_line, bool wait, int show_mode, uint32_t* exit_code,
@@ -20,7 +22,9 @@ bool run_program(const std::string& command_line, bool wait, int show_mode, uint
   }
   PROCESS_INFORMATION pi = {};
   if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    if (os_error) *os_error = GetLastError();
+    const DWORD error = GetLastError();
+    trace_os_failure("CreateProcessA", command_line, error);
+    if (os_error) *os_error = error;
     return false;
   }
   if (wait) {
@@ -42,7 +46,10 @@ bool start_thread(ThreadRoutine routine, intptr_t* handle) {
   if (handle) *handle = 0;
   if (!routine || !handle) return false;
   HANDLE h = CreateThread(nullptr, 0, thread_entry, reinterpret_cast<LPVOID>(routine), 0, nullptr);
-  if (!h) return false;
+  if (!h) {
+    trace_os_failure("CreateThread", "", GetLastError());
+    return false;
+  }
   *handle = reinterpret_cast<intptr_t>(h);
   return true;
 }

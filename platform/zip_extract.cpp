@@ -7,6 +7,7 @@
 
 #include "platform/code_page.h"
 #include "platform/files.h"
+#include "platform/os_error.h"
 #include "platform/text.h"
 #include "platform/zip_unpack.h"
 
@@ -19,7 +20,7 @@ namespace {
 // time.
 class Win32UnpackFiles : public zip::UnpackFiles {
  public:
-  explicit Win32UnpackFiles(const std::string& archive) {
+  explicit Win32UnpackFiles(const std::string& archive) : archive_path_(archive) {
     archive_ = CreateFileA(archive.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     LARGE_INTEGER size;
@@ -45,12 +46,12 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   bool read_archive(uint64_t offset, void* data, uint32_t count) override {
     if (size_ < 0 || offset > static_cast<uint64_t>(size_) || count > static_cast<uint64_t>(size_) - offset)
       return false;
-    if (count >= kWindowSize) return noted(read_file(offset, data, count));
+    if (count >= kWindowSize) return noted(read_file(offset, data, count), "ReadFile", archive_path_);
     if (offset < window_start_ || offset + count > window_start_ + window_.size()) {
       const uint64_t left = static_cast<uint64_t>(size_) - offset;
       window_.resize(left < kWindowSize ? static_cast<size_t>(left) : kWindowSize);
       if (!read_file(offset, window_.data(), static_cast<uint32_t>(window_.size()))) {
-        noted(false);
+        noted(false, "ReadFile", archive_path_);
         window_.clear();
         return false;
       }
@@ -65,28 +66,29 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   bool make_folders(const std::string& folder) override {
     if (CreateDirectoryA(folder.c_str(), nullptr)) return true;
     if (GetLastError() == ERROR_ALREADY_EXISTS && folder_exists(folder)) return true;
-    return noted(create_folder_path(folder));
+    return noted(create_folder_path(folder), "CreateDirectoryA", folder);
   }
 
   Created create_new_file(const std::string& path) override {
     out_ = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    out_path_ = path;
     if (out_ != INVALID_HANDLE_VALUE) return Created::kCreated;
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return Created::kExists;
-    os_error_ = error;
+    noted(false, "CreateFileA", path);
     return Created::kFailed;
   }
 
   bool write_file(const void* data, uint32_t count) override {
     DWORD wrote = 0;
-    return noted(WriteFile(out_, data, count, &wrote, nullptr) && wrote == count);
+    return noted(WriteFile(out_, data, count, &wrote, nullptr) && wrote == count, "WriteFile", out_path_);
   }
 
   bool close_file(bool set_times, uint16_t dos_date, uint16_t dos_time) override {
     FILETIME local, utc;
     if (set_times && DosDateTimeToFileTime(dos_date, dos_time, &local) && LocalFileTimeToFileTime(&local, &utc))
       SetFileTime(out_, &utc, &utc, &utc);
-    const bool closed = noted(CloseHandle(out_) != FALSE);
+    const bool closed = noted(CloseHandle(out_) != FALSE, "CloseHandle", out_path_);
     out_ = INVALID_HANDLE_VALUE;
     return closed;
   }
@@ -96,8 +98,8 @@ class Win32UnpackFiles : public zip::UnpackFiles {
     // A read-only file is not replaced; clear its attributes and try again
     // (only then, so the common case costs one call).
     if (GetLastError() != ERROR_ACCESS_DENIED || !SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL))
-      return noted(false);
-    return noted(MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE);
+      return noted(false, "MoveFileExA", to);
+    return noted(MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE, "MoveFileExA", to);
   }
 
   void delete_file(const std::string& path) override { DeleteFileA(path.c_str()); }
@@ -105,9 +107,13 @@ class Win32UnpackFiles : public zip::UnpackFiles {
  private:
   static constexpr uint32_t kWindowSize = 256 * 1024;
 
-  // Passes ok through; on false keeps the calling thread's OS error.
-  bool noted(bool ok) {
-    if (!ok) os_error_ = GetLastError();
+  // Passes ok through; on false keeps the calling thread's OS error and
+  // traces the call with what it was about.
+  bool noted(bool ok, const char* call, const std::string& subject) {
+    if (!ok) {
+      os_error_ = GetLastError();
+      trace_os_failure(call, subject, os_error_);
+    }
     return ok;
   }
 
@@ -134,6 +140,8 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   std::vector<uint8_t> window_;  // archive bytes from window_start_ on
   uint64_t window_start_ = 0;
   uint32_t os_error_ = 0;
+  std::string archive_path_;
+  std::string out_path_;  // the file create_new_file last made
 };
 
 }  // namespace
@@ -150,6 +158,7 @@ int ZipComponent::extract(const std::string& archive, const std::string& destina
 
   if (!create_folder_path(dest)) {
     failure_os_error_ = GetLastError();
+    trace_os_failure("CreateDirectoryA", dest, failure_os_error_);
     fire(0);
     return 0;
   }
@@ -158,6 +167,7 @@ int ZipComponent::extract(const std::string& archive, const std::string& destina
   std::vector<zip::CentralEntry> entries;
   if (files.size() < 0 || !zip::read_directory(files, static_cast<uint64_t>(files.size()), &end, &entries)) {
     failure_os_error_ = files.size() < 0 ? GetLastError() : files.os_error();
+    if (files.size() < 0) trace_os_failure("CreateFileA", archive, failure_os_error_);
     fire(0);
     return 0;
   }

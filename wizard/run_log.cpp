@@ -12,6 +12,9 @@ platform::TextLog g_run_log;
 void start_run_log(const std::string& log_file, const char* how, const std::string& arguments) {
   if (log_file.empty()) return;
   g_run_log.open(log_file);
+  // Every failed OS call the platform traces lands here too, with its call,
+  // path and error, before the line that says what it stopped.
+  platform::set_os_failure_sink([](const std::string& line) { g_run_log.line(line); });
   g_run_log.line(std::string("OrvanePelmora 安装程序 ") + kSetupVersion + " " + how + "开始，命令行：" + arguments);
 }
 

@@ -8,7 +8,7 @@
 // character), reading for one file archive bytes another file's data came
 // from (entries sharing data could write without end), writing more than
 // the archive can hold, leaving a file behind whose data were not complete,
-// or leaving a temporary file (a name ending ".~" and digits) behind.
+// or leaving behind a file that is no entry's target (a temporary).
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -175,16 +175,30 @@ class MemoryFiles : public zip::UnpackFiles {
     incomplete_.erase(k);
   }
 
-  void check_finished() const {
+  // targets: the keys of the entries' names below the destination. A name
+  // may itself look like a temporary one ("x.~0"), so what counts is whether
+  // some entry names the file.
+  void check_finished(const std::set<std::string>& targets) const {
     if (open_) fault("a file left open", open_key_);
     if (!incomplete_.empty()) fault("a file with incomplete data left behind", *incomplete_.begin());
-    for (const std::string& k : created_) {
-      // Keys end with '\'; a temporary name is the target's + ".~" + digits.
-      const size_t mark = k.rfind(".~");
-      if (mark != std::string::npos && mark + 2 < k.size() - 1 &&
-          k.find_first_not_of("0123456789", mark + 2) == k.size() - 1)
-        fault("a temporary file left behind", k);
+    for (const std::string& k : created_)
+      if (!targets.count(k)) fault("a file that is no entry's target left behind", k);
+  }
+
+  // The key of an entry's name below the destination, split by rule at '/'
+  // and '\' (no checks: the name may be one the extraction refuses).
+  static std::string target_key(const std::string& name, const platform::LeadBytes& rule) {
+    std::vector<std::string> levels(1);
+    for (size_t i = 0; i < name.size();) {
+      const size_t n = rule.char_length(name, i);
+      if (n == 1 && (name[i] == '\\' || name[i] == '/')) {
+        levels.emplace_back();
+      } else {
+        levels.back().append(name, i, n);
+      }
+      i += n;
     }
+    return key(levels);
   }
 
  private:
@@ -216,6 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       [&](const std::string&, size_t index, size_t count) {
                         if (index != events++ || index >= count) fault("events out of order", "");
                       });
-  files.check_finished();
+  std::set<std::string> targets;
+  for (const zip::CentralEntry& e : entries) targets.insert(MemoryFiles::target_key(e.name, rule));
+  files.check_finished(targets);
   return 0;
 }
