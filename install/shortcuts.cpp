@@ -1,5 +1,6 @@
 #include "install/shortcuts.h"
 
+#include "install/components.h"
 #include "install/install_log.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -12,9 +13,6 @@ namespace install {
 const char kHelpAddress[] = "https://www.orvane.example/pelmora/help/";
 
 namespace {
-
-const char kProgramFile[] = "Pelmora_System.exe";
-const char kUninstallerFile[] = "Orvane_Uninstall.exe";
 
 // Page-6 records take the record count itself as their id, not count + 1 as
 // the earlier writers do; the log's readers expect exactly this sequence.
@@ -31,8 +29,9 @@ void make_link(LineView& view, const std::string& link, const std::string& targe
 
 }  // namespace
 
-void create_shortcuts(const std::string& program_folder, const ShortcutChoices& choices,
-                      LineView& view) {
+ShortcutsMade create_shortcuts(const std::string& program_folder, const ShortcutChoices& choices,
+                               LineView& view) {
+  ShortcutsMade made;
   const std::string program = program_folder + kProgramFile;
   const bool common = choices.all_users;
   open_uninstall_log(program_folder);
@@ -45,6 +44,7 @@ void create_shortcuts(const std::string& program_folder, const ShortcutChoices& 
         "\\Pelmora.lnk";
     make_link(view, link, program, "", program_folder);
     record(link, kKindEntry);
+    made.desktop_link = link;
     view.add_line("-- 创建桌面快捷方式完毕");
   }
   if (choices.programs_menu) {
@@ -53,6 +53,7 @@ void create_shortcuts(const std::string& program_folder, const ShortcutChoices& 
         "\\Pelmora.lnk";
     make_link(view, link, program, "", program_folder);
     record(link, kKindEntry);
+    made.programs_link = link;
     view.add_line("-- 创建开始菜单快捷方式完毕");
   }
   if (choices.start_menu) {
@@ -61,6 +62,7 @@ void create_shortcuts(const std::string& program_folder, const ShortcutChoices& 
         "OrvanePelmora";
     platform::create_directory(group);
     record(group, kKindGroupFolder);
+    made.group_folder = group;
 
     std::string link = group + "\\Pelmora.lnk";
     make_link(view, link, program);
@@ -81,6 +83,7 @@ void create_shortcuts(const std::string& program_folder, const ShortcutChoices& 
   }
 
   close_uninstall_log();
+  return made;
 }
 
 std::string registration_command(const std::string& system_folder, const std::string& component_path) {
@@ -93,7 +96,7 @@ void register_components(const std::string& program_folder, LineView& view) {
   // the setup's own folder first; better to register nothing.
   if (system.empty()) view.note_failure("找不到系统文件夹，组件未注册", platform::last_os_error());
   if (!system.empty()) {
-    for (const char* component : {"barcodex.ocx", "BarCode.dll", "gregn50.dll", "ReportX.ocx"}) {
+    for (const char* component : kComponentFiles) {
       uint32_t exit_code = 0, os_error = 0;
       if (platform::run_program(registration_command(system, program_folder + component), true,
                                 platform::kShowHidden, &exit_code, &os_error)) {

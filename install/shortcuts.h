@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "install/uninstall_entry.h"
+
 namespace install {
 
 // Appends a line to page 6's list and scrolls it into view.
@@ -34,8 +36,10 @@ extern const char kHelpAddress[];
 // uninstall log (id = record count at that moment; kind 1 for the group
 // folder, 0 for shortcut files) and listing each step. With all_users the
 // all-users desktop, Programs and Start menu folders are used, recorded the
-// same way. A shortcut that cannot be saved is noted, nothing more.
-void create_shortcuts(const std::string& program_folder, const ShortcutChoices& choices,
+// same way. A shortcut that cannot be saved is noted, nothing more. Returns
+// the shortcut paths and group folder it recorded (the common folders' under
+// all_users), for the entry in Windows' list of installed programs.
+ShortcutsMade create_shortcuts(const std::string& program_folder, const ShortcutChoices& choices,
                       LineView& view);
 
 // The command line that registers one component silently: regsvr32 from the

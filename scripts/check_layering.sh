@@ -3,7 +3,8 @@
 # Fails (exit 1, one line per offence) when the product's code breaks the
 # layering: wizard -> install -> uninstall_log -> platform, and only platform/
 # talks to Win32. Checked in every C/C++ source, header and resource script of
-# wizard/, install/, uninstall_log/ (with its tools) and payloads/check/:
+# wizard/, uninstaller/ (beside the wizard: it may use install/ and below),
+# install/, uninstall_log/ (with its tools) and payloads/check/:
 #   - an #include "folder/..." of a project folder that is not the file's own
 #     folder or one below it (upward, or into tests/, bench/, ...);
 #   - an #include of windows.h or another Win32 SDK header outside platform/.
@@ -18,6 +19,7 @@ declare -A allowed=(
   [uninstall_log]="uninstall_log platform"
   [install]="install uninstall_log platform"
   [wizard]="wizard install uninstall_log platform"
+  [uninstaller]="uninstaller install uninstall_log platform"
   [payloads]="payloads platform"
 )
 # Win32 SDK headers (case-insensitive); the C and C++ libraries' own headers
@@ -52,7 +54,7 @@ while IFS= read -r hit; do
   if [ "$area" != platform ] && [[ $text =~ $win32_re ]]; then
     offence "$file:$line: includes a Win32 header; only platform/ may"
   fi
-done < <(find platform wizard install uninstall_log payloads/check -type f \
+done < <(find platform wizard install uninstaller uninstall_log payloads/check -type f \
            \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cpp' -o -name '*.rc' \) -print0 2>/dev/null |
          sort -z | xargs -0 grep -nHE "$include_re")
 

@@ -122,8 +122,10 @@ void EnterComponentsPage() {
   const install::ShortcutChoices choices{ui::get_checked(ids::kDesktopShortcutCheck) == 1,
                                          ui::get_checked(ids::kProgramsMenuCheck) == 1,
                                          ui::get_checked(ids::kStartMenuCheck) == 1, g_command_line.all_users};
-  install::create_shortcuts(AppFolder, choices, view);
+  const install::ShortcutsMade made = install::create_shortcuts(AppFolder, choices, view);
   install::register_components(AppFolder, view);
+  // Last, so Windows lists the program only once it is complete.
+  install::write_uninstall_entry(AppFolder, DataFolder, made);
   ui::set_disabled(ids::kBackButton, 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "install/finish.h"
 #include "install/folder_checks.h"
+#include "install/uninstall_entry.h"
 #include "install/unpack.h"
 #include "platform/files.h"
 #include "platform/os_error.h"
@@ -112,11 +113,11 @@ int run_unattended(const SetupOptions& options, const std::string& arguments) {
   }
 
   // Page 6: the shortcuts with their records, then the components.
-  install::create_shortcuts(AppFolder, shortcuts, view);
+  const install::ShortcutsMade made = install::create_shortcuts(AppFolder, shortcuts, view);
   install::register_components(AppFolder, view);
-  // The one place for what page 6 registers with the system after the
-  // components (the program's entry in the list of installed programs): call
-  // the same install/ action page 6 calls, here, before the driver package.
+  // Last of page 6, as there: Windows lists the program once it is complete.
+  if (!install::write_uninstall_entry(AppFolder, DataFolder, made, &os_error))
+    view.failure(std::string("无法写入已安装程序列表中的记录 HKLM\\") + install::kUninstallKey, os_error);
 
   // Page 7's finish: the driver package, then the work folder's removal.
   const install::DriverOutcome driver = install::install_driver_and_clean_up(WorkFolder);

@@ -227,6 +227,18 @@ inline ShortcutPaths shortcut_paths() {
   return p;
 }
 
+// The same in the all-users folders (/ALLUSERS), written as the setup writes them.
+inline ShortcutPaths common_shortcut_paths() {
+  ShortcutPaths p;
+  p.desktop = platform::get_special_folder(platform::kFolderCommonDesktop) + "\\Pelmora.lnk";
+  p.programs = platform::get_special_folder(platform::kFolderCommonPrograms) + "\\Pelmora.lnk";
+  p.group = platform::get_special_folder(platform::kFolderCommonStartMenu) + "OrvanePelmora";
+  p.group_program = p.group + "\\Pelmora.lnk";
+  p.group_uninstall = p.group + "\\卸载Pelmora.lnk";
+  p.group_help = p.group + "\\软件使用帮助.lnk";
+  return p;
+}
+
 // The demo driver package: its ODBC registry key, and the driver file and
 // registry value it installs.
 constexpr char kDemoDriverKey[] = "SOFTWARE\\ODBC\\ODBCINST.INI\\Orvane Demo ODBC 5.1 Driver";

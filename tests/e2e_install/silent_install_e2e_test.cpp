@@ -83,18 +83,6 @@ void remove_links(const ShortcutPaths& links) {
   RemoveDirectoryA(links.group.c_str());
 }
 
-// The shortcut paths in the all-users folders, written as the setup writes them.
-ShortcutPaths common_shortcut_paths() {
-  ShortcutPaths p;
-  p.desktop = platform::get_special_folder(platform::kFolderCommonDesktop) + "\\Pelmora.lnk";
-  p.programs = platform::get_special_folder(platform::kFolderCommonPrograms) + "\\Pelmora.lnk";
-  p.group = platform::get_special_folder(platform::kFolderCommonStartMenu) + "OrvanePelmora";
-  p.group_program = p.group + "\\Pelmora.lnk";
-  p.group_uninstall = p.group + "\\卸载Pelmora.lnk";
-  p.group_help = p.group + "\\软件使用帮助.lnk";
-  return p;
-}
-
 // Page 6's records for every shortcut, appended after the worker's records.
 void add_all_shortcut_records(const ShortcutPaths& links, std::vector<LogRecord>* records) {
   const int64_t n = static_cast<int64_t>(records->size());

@@ -1,0 +1,153 @@
+#include "platform/file_entry.h"
+
+#include <windows.h>
+#include <sddl.h>
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+uint64_t filetime_value(const FILETIME& t) {
+  return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+// "\\?\C:\x" gives "C:\x"; "\\?\UNC\server\share" gives "\\server\share".
+std::string without_long_prefix(std::string path) {
+  if (path.compare(0, 8, "\\\\?\\UNC\\") == 0) return "\\" + path.substr(7);
+  if (path.compare(0, 4, "\\\\?\\") == 0) return path.substr(4);
+  return path;
+}
+
+std::string final_path_of_handle(HANDLE h) {
+  char buf[MAX_PATH * 2];
+  DWORD n = GetFinalPathNameByHandleA(h, buf, sizeof buf, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (n == 0 || n >= sizeof buf) return "";
+  return without_long_prefix(std::string(buf, n));
+}
+
+}  // namespace
+
+FileEntry::~FileEntry() { close(); }
+
+void FileEntry::close() {
+  if (handle_) CloseHandle(handle_);
+  handle_ = nullptr;
+}
+
+bool FileEntry::open(const std::string& path, unsigned long* error) {
+  close();
+  HANDLE h = CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    if (error) *error = GetLastError();
+    return false;
+  }
+  handle_ = h;
+  return true;
+}
+
+bool FileEntry::facts(EntryFacts* out) const {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!handle_ || !GetFileInformationByHandle(handle_, &info)) return false;
+  out->folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  out->link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  out->last_write = filetime_value(info.ftLastWriteTime);
+  out->creation = filetime_value(info.ftCreationTime);
+  out->size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  return true;
+}
+
+std::string FileEntry::final_path() const { return handle_ ? final_path_of_handle(handle_) : ""; }
+
+bool FileEntry::remove(unsigned long* error) {
+  if (!handle_) {
+    if (error) *error = ERROR_INVALID_HANDLE;
+    return false;
+  }
+  FILE_BASIC_INFO basic = {};
+  if (GetFileInformationByHandleEx(handle_, FileBasicInfo, &basic, sizeof basic) &&
+      (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(handle_, FileBasicInfo, &basic, sizeof basic);
+  }
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  const bool ok = SetFileInformationByHandle(handle_, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+  if (!ok && error) *error = GetLastError();
+  close();
+  return ok;
+}
+
+std::string final_path_of(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "";
+  std::string out = final_path_of_handle(h);
+  CloseHandle(h);
+  return out;
+}
+
+bool read_whole_file(const std::string& path, std::string* bytes) {
+  bytes->clear();
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  char buf[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(h, buf, sizeof buf, &got, nullptr)) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    bytes->append(buf, got);
+  }
+  CloseHandle(h);
+  return ok;
+}
+
+bool copy_new_file(const std::string& from, const std::string& to) {
+  return CopyFileA(from.c_str(), to.c_str(), TRUE) != FALSE;
+}
+
+bool delete_at_reboot(const std::string& path) {
+  return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
+}
+
+std::string own_program_path() {
+  char buf[MAX_PATH + 1];
+  DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+  if (n == 0 || n >= sizeof buf) return "";
+  return std::string(buf, n);
+}
+
+std::string create_private_folder(const std::string& parent) {
+  if (parent.empty()) return "";
+  // SYSTEM and administrators: full control; everyone: read and run. Not
+  // inherited from the parent, whose own list may let every user write.
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;WD)",
+                                                            SDDL_REVISION_1, &sd, nullptr))
+    return "";
+  SECURITY_ATTRIBUTES sa = {sizeof sa, sd, FALSE};
+  std::string made;
+  LARGE_INTEGER counter;
+  for (int attempt = 0; attempt < 100 && made.empty(); ++attempt) {
+    QueryPerformanceCounter(&counter);
+    char name[32];
+    std::snprintf(name, sizeof name, "ou%08lX%04X", static_cast<unsigned long>(GetCurrentProcessId() ^ counter.LowPart),
+                  static_cast<unsigned>(attempt * 7919 + (GetTickCount() & 0xFFFF)) & 0xFFFF);
+    const std::string path = parent + name;
+    // CreateDirectoryA fails on anything already there, a link included.
+    if (CreateDirectoryA(path.c_str(), &sa)) made = path + "\\";
+    else if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  LocalFree(sd);
+  return made;
+}
+
+}  // namespace platform

@@ -1,0 +1,108 @@
+#include "platform/registry.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+HKEY root_key(RegistryRoot root) {
+  switch (root) {
+    case RegistryRoot::kLocalMachine: return HKEY_LOCAL_MACHINE;
+    case RegistryRoot::kCurrentUser: return HKEY_CURRENT_USER;
+    case RegistryRoot::kClassesRoot: return HKEY_CLASSES_ROOT;
+  }
+  return HKEY_LOCAL_MACHINE;
+}
+
+bool set_value(RegistryRoot root, const std::string& key, const std::string& name, DWORD type, const void* data,
+               DWORD size) {
+  HKEY h = nullptr;
+  LONG rc = RegCreateKeyExA(root_key(root), key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr);
+  if (rc == ERROR_SUCCESS) {
+    rc = RegSetValueExA(h, name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(h);
+  }
+  // The registry functions return their error; last_os_error() reports it.
+  if (rc != ERROR_SUCCESS) SetLastError(static_cast<DWORD>(rc));
+  return rc == ERROR_SUCCESS;
+}
+
+// The value's bytes when it has the wanted type.
+bool get_value(RegistryRoot root, const std::string& key, const std::string& name, DWORD wanted,
+               std::vector<char>* data) {
+  data->clear();
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(root_key(root), key.c_str(), 0, KEY_QUERY_VALUE, &h) != ERROR_SUCCESS) return false;
+  DWORD type = 0, size = 0;
+  LONG rc = RegQueryValueExA(h, name.c_str(), nullptr, &type, nullptr, &size);
+  if (rc == ERROR_SUCCESS && type == wanted) {
+    data->resize(size + 1);  // room for a terminator a REG_SZ may lack
+    rc = RegQueryValueExA(h, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data->data()), &size);
+    data->resize(size);
+  }
+  RegCloseKey(h);
+  return rc == ERROR_SUCCESS && type == wanted;
+}
+
+}  // namespace
+
+bool registry_set_text(RegistryRoot root, const std::string& key, const std::string& name,
+                       const std::string& value) {
+  return set_value(root, key, name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
+}
+
+bool registry_set_number(RegistryRoot root, const std::string& key, const std::string& name, uint32_t value) {
+  const DWORD v = value;
+  return set_value(root, key, name, REG_DWORD, &v, sizeof v);
+}
+
+bool registry_set_bytes(RegistryRoot root, const std::string& key, const std::string& name,
+                        const std::string& bytes) {
+  return set_value(root, key, name, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
+bool registry_get_text(RegistryRoot root, const std::string& key, const std::string& name, std::string* value) {
+  std::vector<char> data;
+  value->clear();
+  if (!get_value(root, key, name, REG_SZ, &data)) return false;
+  value->assign(data.begin(), data.end());
+  const size_t end = value->find('\0');
+  if (end != std::string::npos) value->resize(end);
+  return true;
+}
+
+bool registry_get_bytes(RegistryRoot root, const std::string& key, const std::string& name, std::string* bytes) {
+  std::vector<char> data;
+  bytes->clear();
+  if (!get_value(root, key, name, REG_BINARY, &data)) return false;
+  bytes->assign(data.begin(), data.end());
+  return true;
+}
+
+bool registry_get_number(RegistryRoot root, const std::string& key, const std::string& name, uint32_t* value) {
+  std::vector<char> data;
+  if (!get_value(root, key, name, REG_DWORD, &data) || data.size() != sizeof(DWORD)) return false;
+  DWORD v = 0;
+  memcpy(&v, data.data(), sizeof v);
+  *value = v;
+  return true;
+}
+
+bool registry_key_exists(RegistryRoot root, const std::string& key) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(root_key(root), key.c_str(), 0, KEY_QUERY_VALUE, &h) != ERROR_SUCCESS) return false;
+  RegCloseKey(h);
+  return true;
+}
+
+bool registry_delete_key(RegistryRoot root, const std::string& key) {
+  if (key.empty()) return false;  // never the root itself
+  RegDeleteTreeA(root_key(root), key.c_str());
+  RegDeleteKeyA(root_key(root), key.c_str());
+  return !registry_key_exists(root, key);
+}
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+// The uninstaller's entry routine.
+#include "platform/code_page.h"
+#include "platform/command_line.h"
+#include "platform/dll_search.h"
+#include "platform/process.h"
+#include "uninstaller/uninstall_run.h"
+
+int main() {
+  // Before anything loads a DLL on demand: the copy runs from a temporary
+  // folder, and only the system folder is searched.
+  platform::restrict_dll_search_to_system_folder();
+  // The line as Windows passes it, split as the setup splits its own: ANSI
+  // code page bytes by the system's lead-byte rule, a quoted folder ending in
+  // a backslash kept whole.
+  return uninstaller::run_uninstaller(
+      platform::option_arguments(platform::program_command_line(), platform::system_lead_bytes()));
+}

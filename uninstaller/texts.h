@@ -1,0 +1,25 @@
+#pragma once
+// What the uninstaller says to the user (GBK). The closing texts are built
+// from the outcome.
+#include <string>
+
+#include "uninstaller/remover.h"
+
+namespace uninstaller {
+
+extern const char kTitle[];
+extern const char kQuestion[];
+extern const char kNotInstalled[];
+extern const char kCannotStart[];
+extern const char kBadCommandLine[];
+
+// The log at path is missing / damaged; nothing was removed.
+std::string log_missing_text(const std::string& path);
+std::string log_damaged_text(const std::string& path);
+
+// The closing text: removed (with the files kept because they were changed,
+// the folders left because they still hold other files, and the note that
+// the ODBC driver stays installed), or which entries could not be removed.
+std::string closing_text(const Outcome& outcome);
+
+}  // namespace uninstaller

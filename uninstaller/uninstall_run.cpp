@@ -1,0 +1,229 @@
+#include "uninstaller/uninstall_run.h"
+
+#include "install/components.h"
+#include "install/install_log.h"
+#include "install/log_records.h"
+#include "install/path_rules.h"
+#include "install/uninstall_entry.h"
+#include "platform/file_entry.h"
+#include "platform/files.h"
+#include "platform/handoff.h"
+#include "platform/message_box.h"
+#include "platform/process.h"
+#include "platform/shell.h"
+#include "platform/text_log.h"
+#include "uninstaller/exit_codes.h"
+#include "uninstaller/options.h"
+#include "uninstaller/remover.h"
+#include "uninstaller/texts.h"
+
+namespace uninstaller {
+
+namespace {
+
+// The copy waits for the first process to end, which happens once the user
+// has read the closing text: however long that takes.
+constexpr unsigned kFirstProcessWaitMs = 0xFFFFFFFFu;
+
+// What the run knows once its checks have passed.
+struct Checked {
+  install::UninstallEntry entry;
+  std::vector<install::LogRecord> records;
+  std::string program_folder;  // canonical, no trailing backslash
+};
+
+class Run {
+ public:
+  explicit Run(const Options& options) : options_(options) {}
+
+  // The text log is made anew by whoever opens it (platform::TextLog cannot
+  // append), so it is written by one process only: the copy when the work is
+  // handed to it (its first line names the run as the first process's would),
+  // else the first process, which keeps its lines until it knows. When a copy
+  // was started but gave no answer, the first process writes its lines only
+  // if the copy no longer holds the file open.
+  void open_log() {
+    if (options_.log_file.empty() || log_.is_open()) return;
+    log_.open(options_.log_file);
+    for (const std::string& line : pending_) log_.line(line);
+    pending_.clear();
+  }
+
+  void note(const std::string& text) {
+    if (log_.is_open()) log_.line(text);
+    else if (!options_.log_file.empty()) pending_.push_back(text);
+  }
+
+  // Logs text and the exit code, shows text unless silent, and gives code back.
+  int finish(int code, const std::string& text, unsigned icon) {
+    open_log();
+    note(text);
+    note("退出代码 " + std::to_string(code));
+    if (!options_.silent) platform::show_message_box(text.c_str(), kTitle, platform::kBoxOk | icon);
+    return code;
+  }
+
+  // The checks both processes make before anything is touched: the registry
+  // entry exists and names the folder the log lies in, and the log reads
+  // whole with the same program folder first. Returns 0 or the exit code.
+  int check(const std::string& program_folder, Checked* out) {
+    if (!install::read_uninstall_entry(&out->entry) ||
+        !install::same_path(program_folder, out->entry.program_folder))
+      return kExitNotInstalled;
+    out->program_folder = install::canonical_path(out->entry.program_folder);
+    const std::string log_path = install::uninstall_log_path(out->program_folder + "\\");
+    std::string why;
+    switch (install::read_log_records(log_path, &out->records, &why)) {
+      case install::LogReadResult::kRead: break;
+      case install::LogReadResult::kMissing: note(why); return kExitLogUnusable;
+      case install::LogReadResult::kDamaged: note(why); return kExitLogUnusable;
+    }
+    if (!install::same_path(out->records.front().path, out->entry.program_folder)) {
+      note("uninstall.log 的第一条记录不是安装目录：" + out->records.front().path);
+      return kExitLogUnusable;
+    }
+    return 0;
+  }
+
+  int refuse(int code, const std::string& program_folder) {
+    const std::string log_path = install::uninstall_log_path(install::canonical_path(program_folder) + "\\");
+    if (code == kExitNotInstalled) return finish(code, kNotInstalled, platform::kBoxIconExclamation);
+    const std::string text =
+        platform::file_exists(log_path) ? log_damaged_text(log_path) : log_missing_text(log_path);
+    return finish(code, text, platform::kBoxIconStop);
+  }
+
+  int first_process() {
+    const std::string own = platform::own_program_path();
+    const std::string own_folder = install::parent_path(install::canonical_path(own));
+    note(start_line("OrvanePelmora 卸载程序开始：", own));
+    Checked checked;
+    if (const int code = check(own_folder, &checked)) return refuse(code, own_folder);
+    if (!options_.silent &&
+        platform::show_message_box(kQuestion, kTitle,
+                                   platform::kBoxYesNo | platform::kBoxIconQuestion | platform::kBoxDefaultSecond) !=
+            platform::kAnswerYes) {
+      open_log();
+      note("用户取消了卸载，没有删除任何文件");
+      note("退出代码 " + std::to_string(kExitCancelled));
+      return kExitCancelled;
+    }
+    // The copy runs from a folder this process has just made, which only
+    // administrators may write into.
+    const std::string folder = platform::create_private_folder(platform::get_special_folder(platform::kFolderTemporary));
+    const std::string copy = folder + install::kUninstallerFile;
+    platform::Handoff handoff;
+    uintptr_t answer = 0, waiter = 0;
+    if (folder.empty() || !platform::copy_new_file(own, copy) || !handoff.prepare(&answer, &waiter)) {
+      if (!folder.empty()) platform::delete_directory(folder);
+      return finish(kExitCannotStart, kCannotStart, platform::kBoxIconStop);
+    }
+    const bool started = handoff.start("\"" + copy + "\"" + handoff_arguments(options_, answer, waiter));
+    int32_t code = kExitCannotStart;
+    std::string text = kCannotStart;
+    if (!started || !handoff.wait_for_answer(&code, &text)) {
+      if (!started) platform::delete_directory(folder);
+      return finish(kExitCannotStart, kCannotStart, platform::kBoxIconStop);
+    }
+    // The copy has logged the outcome; show it.
+    if (!options_.silent)
+      platform::show_message_box(text.c_str(), kTitle,
+                                 platform::kBoxOk | (code == kExitRemoved ? platform::kBoxIconInformation
+                                                                         : platform::kBoxIconExclamation));
+    return code;
+  }
+
+  int copy_process() {
+    open_log();
+    Checked checked;
+    install::UninstallEntry entry;
+    const std::string program_folder =
+        install::read_uninstall_entry(&entry) ? install::canonical_path(entry.program_folder) : "";
+    note(start_line("OrvanePelmora 卸载程序开始：",
+                    (program_folder.empty() ? std::string("?") : program_folder + "\\") + install::kUninstallerFile));
+    note("临时副本：" + platform::own_program_path());
+    if (const int code = check(program_folder, &checked)) {
+      note("退出代码 " + std::to_string(code));
+      platform::send_handoff_answer(options_.answer_handle, code,
+                                    code == kExitNotInstalled ? std::string(kNotInstalled)
+                                                              : log_damaged_text(program_folder + "\\uninstall.log"));
+      platform::wait_for_first_process(options_.waiter_handle, kFirstProcessWaitMs);
+      forget_self();
+      return code;
+    }
+    const Note noted = [this](const std::string& text) { note(text); };
+    unregister_components(checked.program_folder);
+    Outcome outcome;
+    carry_out(plan_removal(checked.records, checked.entry), checked.entry.file_times, &outcome, noted);
+    const bool complete = outcome.failed.empty();
+    const int code = complete ? kExitRemoved : kExitSomeNotRemoved;
+    if (complete) {
+      // Both before the first process ends, so the closing text is true.
+      remove_folder_if_empty(checked.entry.database_folder, &outcome, noted);
+    }
+    note(closing_text(outcome));
+    platform::send_handoff_answer(options_.answer_handle, code, closing_text(outcome));
+    // The uninstaller in the program folder is the first process: its file
+    // can go only once it has ended.
+    const bool first_ended = platform::wait_for_first_process(options_.waiter_handle, kFirstProcessWaitMs);
+    if (complete && first_ended) {
+      Outcome last;
+      remove_own_file(checked.program_folder + "\\" + install::kUninstallerFile, &last, noted);
+      remove_own_file(install::uninstall_log_path(checked.program_folder + "\\"), &last, noted);
+      remove_folder_if_empty(checked.entry.program_folder, &last, noted);
+      if (install::remove_uninstall_entry()) note("已删除已安装程序列表中的记录");
+    }
+    // The log's last line, as in every run: the code the first process returned.
+    note("退出代码 " + std::to_string(code));
+    forget_self();
+    return code;
+  }
+
+ private:
+  // prefix, the program and its options as the user gave them.
+  std::string start_line(const char* prefix, const std::string& program) const {
+    std::string line = prefix + program;
+    if (options_.silent) line += " /S";
+    if (!options_.log_file.empty()) line += " /LOG=" + options_.log_file;
+    return line;
+  }
+
+  void unregister_components(const std::string& program_folder) {
+    const std::string system = platform::system_folder();
+    if (system.empty()) return;  // never a bare regsvr32 found who knows where
+    for (int i = 3; i >= 0; --i) {
+      const std::string component = program_folder + "\\" + install::kComponentFiles[i];
+      if (!platform::file_exists(component)) continue;
+      platform::run_program(install::unregistration_command(system, component), true, platform::kShowHidden);
+      note("已注销组件：" + component);
+    }
+  }
+
+  // The copy and its folder go at the next start of Windows.
+  void forget_self() {
+    const std::string own = platform::own_program_path();
+    log_.close();
+    platform::delete_at_reboot(own);
+    platform::delete_at_reboot(install::parent_path(install::canonical_path(own)));
+  }
+
+  Options options_;
+  platform::TextLog log_;
+  std::vector<std::string> pending_;
+};
+
+}  // namespace
+
+int run_uninstaller(const std::vector<std::string>& args) {
+  Options options;
+  if (!parse_options(args, &options)) {
+    bool silent = false;
+    for (const std::string& a : args) silent = silent || a == "/S" || a == "/s" || a == "-S" || a == "-s";
+    if (!silent) platform::show_message_box(kBadCommandLine, kTitle, platform::kBoxOk | platform::kBoxIconStop);
+    return kExitBadCommandLine;
+  }
+  Run run(options);
+  return options.handed_off ? run.copy_process() : run.first_process();
+}
+
+}  // namespace uninstaller
