@@ -146,6 +146,17 @@ TEST_F(WizardWindow, ASecondCopySaysTheFirstIsRunningAndTouchesNothing) {
     EXPECT_EQ(code, 5u);  // kExitAlreadyRunning
     EXPECT_TRUE(automation::folder_entries(second_temp).empty());
   }
+  {
+    // Unattended, the refusal shows nothing and still ends with code 5.
+    SetupProcess silent;
+    ASSERT_TRUE(silent.start(automation::setup_exe_path(), {{"TEMP", second_temp}, {"TMP", second_temp}}, "", "/S"));
+    DWORD code = 1234;
+    ASSERT_TRUE(silent.wait_for_exit(&code));
+    EXPECT_EQ(code, 5u);
+    automation::MessageBoxInfo box;
+    EXPECT_FALSE(silent.wait_for_message_box(&box, 0));
+    EXPECT_TRUE(automation::folder_entries(second_temp).empty());
+  }
   EXPECT_TRUE(app_.running());
   EXPECT_TRUE(app_.visible(ids::kLicenceEdit));  // still on page 1
 
