@@ -102,8 +102,12 @@ void carry_out(const Plan& plan, const std::vector<uint64_t>& file_times, Outcom
   }
 }
 
-bool remove_folder_if_empty(const std::string& folder, Outcome* outcome, const Note& note) {
-  const std::string path = install::canonical_path(folder);
+namespace {
+
+// Removes path, a folder (want_folder) or a file, when it is still there and
+// of that kind; a link is never a folder to remove. True when it is gone.
+bool remove_checked(const std::string& given, bool want_folder, Outcome* outcome, const Note& note) {
+  const std::string path = install::canonical_path(given);
   const std::string parent = install::parent_path(path);
   if (path.empty() || parent.empty()) return false;
   platform::FileEntry entry;
@@ -113,27 +117,20 @@ bool remove_folder_if_empty(const std::string& folder, Outcome* outcome, const N
     case Opened::kFailed: return false;
     case Opened::kOpen: break;
   }
-  if (!facts.folder || facts.link) return false;
-  const bool removed = remove_entry(&entry, path, true, outcome, note);
+  if (want_folder ? (!facts.folder || facts.link) : facts.folder) return false;
+  const bool removed = remove_entry(&entry, path, want_folder, outcome, note);
   if (removed) note("已删除：" + path);
   return removed;
 }
 
+}  // namespace
+
+bool remove_folder_if_empty(const std::string& folder, Outcome* outcome, const Note& note) {
+  return remove_checked(folder, true, outcome, note);
+}
+
 bool remove_own_file(const std::string& file, Outcome* outcome, const Note& note) {
-  const std::string path = install::canonical_path(file);
-  const std::string parent = install::parent_path(path);
-  if (path.empty() || parent.empty()) return false;
-  platform::FileEntry entry;
-  platform::EntryFacts facts;
-  switch (open_checked(path, real_place(parent), &entry, &facts, outcome, note)) {
-    case Opened::kGone: return true;
-    case Opened::kFailed: return false;
-    case Opened::kOpen: break;
-  }
-  if (facts.folder) return false;
-  const bool removed = remove_entry(&entry, path, false, outcome, note);
-  if (removed) note("已删除：" + path);
-  return removed;
+  return remove_checked(file, false, outcome, note);
 }
 
 }  // namespace uninstaller

@@ -216,27 +216,42 @@ inline void expect_unpacked(const std::vector<platform::zip::CentralEntry>& entr
 struct ShortcutPaths {
   std::string desktop, programs, group, group_program, group_uninstall, group_help;
 };
-inline ShortcutPaths shortcut_paths() {
+// The shortcut paths under the given desktop, Programs and Start menu kinds.
+inline ShortcutPaths shortcut_paths_in(int desktop, int programs, int start_menu) {
   ShortcutPaths p;
-  p.desktop = platform::get_special_folder(platform::kFolderDesktop) + "\\Pelmora.lnk";
-  p.programs = platform::get_special_folder(platform::kFolderPrograms) + "\\Pelmora.lnk";
-  p.group = platform::get_special_folder(platform::kFolderStartMenu) + "OrvanePelmora";
+  p.desktop = platform::get_special_folder(desktop) + "\\Pelmora.lnk";
+  p.programs = platform::get_special_folder(programs) + "\\Pelmora.lnk";
+  p.group = platform::get_special_folder(start_menu) + "OrvanePelmora";
   p.group_program = p.group + "\\Pelmora.lnk";
   p.group_uninstall = p.group + "\\卸载Pelmora.lnk";
   p.group_help = p.group + "\\软件使用帮助.lnk";
   return p;
 }
+inline ShortcutPaths shortcut_paths() {
+  return shortcut_paths_in(platform::kFolderDesktop, platform::kFolderPrograms, platform::kFolderStartMenu);
+}
 
 // The same in the all-users folders (/ALLUSERS), written as the setup writes them.
 inline ShortcutPaths common_shortcut_paths() {
-  ShortcutPaths p;
-  p.desktop = platform::get_special_folder(platform::kFolderCommonDesktop) + "\\Pelmora.lnk";
-  p.programs = platform::get_special_folder(platform::kFolderCommonPrograms) + "\\Pelmora.lnk";
-  p.group = platform::get_special_folder(platform::kFolderCommonStartMenu) + "OrvanePelmora";
-  p.group_program = p.group + "\\Pelmora.lnk";
-  p.group_uninstall = p.group + "\\卸载Pelmora.lnk";
-  p.group_help = p.group + "\\软件使用帮助.lnk";
-  return p;
+  return shortcut_paths_in(platform::kFolderCommonDesktop, platform::kFolderCommonPrograms,
+                           platform::kFolderCommonStartMenu);
+}
+
+// Page 6's records for every shortcut, appended after the worker's records.
+// Its ids are the record count before each append, so the first one repeats
+// the id of the last record the worker wrote; the group's program and
+// uninstall shortcuts are recorded twice, as the uninstaller's log expects.
+inline void add_all_shortcut_records(const ShortcutPaths& links, std::vector<LogRecord>* records) {
+  const int64_t n = static_cast<int64_t>(records->size());
+  for (const LogRecord& r : std::vector<LogRecord>{{n, links.desktop, 0},
+                                                   {n + 1, links.programs, 0},
+                                                   {n + 2, links.group, 1},
+                                                   {n + 3, links.group_program, 0},
+                                                   {n + 4, links.group_program, 0},
+                                                   {n + 5, links.group_uninstall, 0},
+                                                   {n + 6, links.group_uninstall, 0},
+                                                   {n + 7, links.group_help, 0}})
+    records->push_back(r);
 }
 
 // The demo driver package: its ODBC registry key, and the driver file and

@@ -167,18 +167,7 @@ TEST(Install, FullInstallWithEveryShortcutRunFromAFolderWithPlantedTools) {
   expect_unpacked(program, f.program);
   expect_unpacked(database, f.database);
 
-  // Page 6's ids are the record count before each append, so the first one
-  // repeats the id of the last record the worker wrote.
-  const int64_t n = static_cast<int64_t>(records.size());
-  for (const LogRecord& r : std::vector<LogRecord>{{n, links.desktop, 0},
-                                                   {n + 1, links.programs, 0},
-                                                   {n + 2, links.group, 1},
-                                                   {n + 3, links.group_program, 0},
-                                                   {n + 4, links.group_program, 0},
-                                                   {n + 5, links.group_uninstall, 0},
-                                                   {n + 6, links.group_uninstall, 0},
-                                                   {n + 7, links.group_help, 0}})
-    records.push_back(r);
+  add_all_shortcut_records(links, &records);
   EXPECT_EQ(log_records(f.program + "uninstall.log"), records);
 
   EXPECT_STRCASEEQ(shortcut_target(links.desktop).c_str(), (f.program + "Pelmora_System.exe").c_str());

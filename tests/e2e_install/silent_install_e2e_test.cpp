@@ -83,19 +83,6 @@ void remove_links(const ShortcutPaths& links) {
   RemoveDirectoryA(links.group.c_str());
 }
 
-// Page 6's records for every shortcut, appended after the worker's records.
-void add_all_shortcut_records(const ShortcutPaths& links, std::vector<LogRecord>* records) {
-  const int64_t n = static_cast<int64_t>(records->size());
-  for (const LogRecord& r : std::vector<LogRecord>{{n, links.desktop, 0},
-                                                   {n + 1, links.programs, 0},
-                                                   {n + 2, links.group, 1},
-                                                   {n + 3, links.group_program, 0},
-                                                   {n + 4, links.group_program, 0},
-                                                   {n + 5, links.group_uninstall, 0},
-                                                   {n + 6, links.group_uninstall, 0},
-                                                   {n + 7, links.group_help, 0}})
-    records->push_back(r);
-}
 
 void expect_links_to(const ShortcutPaths& links, const std::string& program) {
   EXPECT_STRCASEEQ(shortcut_target(links.desktop).c_str(), (program + "Pelmora_System.exe").c_str());
