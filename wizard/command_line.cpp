@@ -30,15 +30,15 @@ std::string after_program_name(const std::string& line) {
   return line.substr(i);
 }
 
-ui::ControlSpec* find_control(ui::WindowSpec* spec, int id) {
-  for (ui::ControlSpec& c : spec->controls)
+platform::ui::ControlSpec* find_control(platform::ui::WindowSpec* spec, int id) {
+  for (platform::ui::ControlSpec& c : spec->controls)
     if (c.id == id) return &c;
   return nullptr;
 }
 
-void set_checked(ui::WindowSpec* spec, int id, bool checked) {
-  ui::ControlSpec* c = find_control(spec, id);
-  if (c) c->flags = checked ? (c->flags | ui::kChecked) : (c->flags & ~ui::kChecked);
+void set_checked(platform::ui::WindowSpec* spec, int id, bool checked) {
+  platform::ui::ControlSpec* c = find_control(spec, id);
+  if (c) c->flags = checked ? (c->flags | platform::ui::kChecked) : (c->flags & ~platform::ui::kChecked);
 }
 
 }  // namespace
@@ -60,29 +60,29 @@ int handle_command_line(std::string* arguments) {
   std::string problem;
   if (!parse_setup_options(args, &g_command_line, &problem)) {
     if (!arguments_ask_for_silence(args))
-      ui::message_box(problem + "\r\n\r\n" + kHelpText, ui::kMbIconHand, kWindowTitle);
+      platform::ui::message_box(problem + "\r\n\r\n" + kHelpText, platform::ui::kMbIconHand, kWindowTitle);
     return kExitBadCommandLine;
   }
   if (g_command_line.help) {
     if (g_command_line.silent) {
       log_help(g_command_line);
     } else {
-      ui::message_box(kHelpText, kMbIconInformation, kWindowTitle);
+      platform::ui::message_box(kHelpText, kMbIconInformation, kWindowTitle);
     }
     return kExitInstalled;
   }
   return -1;
 }
 
-void apply_presets(const SetupOptions& options, ui::WindowSpec* spec) {
+void apply_presets(const SetupOptions& options, platform::ui::WindowSpec* spec) {
   if (!options.program_folder.empty())
-    if (ui::ControlSpec* box = find_control(spec, ids::kProgramFolderEdit)) box->text = options.program_folder;
+    if (platform::ui::ControlSpec* box = find_control(spec, wizard::ids::kProgramFolderEdit)) box->text = options.program_folder;
   if (!options.database_folder.empty())
-    if (ui::ControlSpec* box = find_control(spec, ids::kDatabaseFolderEdit)) box->text = options.database_folder;
+    if (platform::ui::ControlSpec* box = find_control(spec, wizard::ids::kDatabaseFolderEdit)) box->text = options.database_folder;
   if (options.shortcuts_given) {
-    set_checked(spec, ids::kDesktopShortcutCheck, options.shortcuts.desktop);
-    set_checked(spec, ids::kProgramsMenuCheck, options.shortcuts.programs_menu);
-    set_checked(spec, ids::kStartMenuCheck, options.shortcuts.start_menu);
+    set_checked(spec, wizard::ids::kDesktopShortcutCheck, options.shortcuts.desktop);
+    set_checked(spec, wizard::ids::kProgramsMenuCheck, options.shortcuts.programs_menu);
+    set_checked(spec, wizard::ids::kStartMenuCheck, options.shortcuts.start_menu);
   }
 }
 

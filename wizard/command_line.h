@@ -30,7 +30,7 @@ bool arguments_ask_for_silence(const std::vector<std::string>& args);
 // boxes' texts and the check boxes' initial states in the window's
 // description. Pages 2 and 3 keep a box that is not blank, so the user sees
 // the preset and may still change it.
-void apply_presets(const SetupOptions& options, ui::WindowSpec* spec);
+void apply_presets(const SetupOptions& options, platform::ui::WindowSpec* spec);
 
 // The created event's part: the free-space labels of preset folders.
 void show_preset_free_space(const SetupOptions& options);

@@ -4,7 +4,7 @@
 // screen readers address the same control by the same number. Never renumber:
 // end-to-end tests and the automation library depend on these values.
 
-namespace ids {
+namespace wizard::ids {
 
 // The window itself and its direct children.
 constexpr int kWizardWindow = 1000;   // 窗口 OrvanePelmora安装程序 (operations on the window)
@@ -58,4 +58,4 @@ constexpr int kComponentsPageText = 1161;  // 透明标签_软件内容4
 // Page 7: finish.
 constexpr int kFinishText = 1170;  // 透明标签_软件内容5
 
-}  // namespace ids
+}  // namespace wizard::ids

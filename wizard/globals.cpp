@@ -30,11 +30,11 @@ int StartUp() {
   // Seeding, the temporary folder, the drawn number and the digest chain
   // (steps 2 to 9) live in derive_work_folder.
   WorkFolder = derive_work_folder();
-  ui::enable_visual_style(1);
-  ui::set_events(wizard_events());
-  ui::WindowSpec spec = wizard_window_spec();
+  platform::ui::enable_visual_style(1);
+  platform::ui::set_events(wizard_events());
+  platform::ui::WindowSpec spec = wizard_window_spec();
   apply_presets(g_command_line, &spec);
-  ui::show_window_modal(spec);
+  platform::ui::show_window_modal(spec);
   return 0;
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 // Appends a line to a list box and keeps the newest line in view.
 void add_list_line(int list, const std::string& text) {
-  ui::list_set_top(list, ui::list_add(list, text));
+  platform::ui::list_set_top(list, platform::ui::list_add(list, text));
 }
 
 // Page 5's list and bar. The worker calls these from its own thread for every
@@ -31,12 +31,12 @@ class CopyPageView : public install::UnpackView {
  public:
   void add_line(const std::string& text) override {
     g_run_log.line(text);
-    ui::post_list_line(ids::kCopyList, text);
+    platform::ui::post_list_line(wizard::ids::kCopyList, text);
   }
   void set_progress_range(int minimum, int maximum) override {
-    ui::post_progress_range(ids::kCopyProgress, minimum, maximum);
+    platform::ui::post_progress_range(wizard::ids::kCopyProgress, minimum, maximum);
   }
-  void set_progress(int position) override { ui::post_progress_position(ids::kCopyProgress, position); }
+  void set_progress(int position) override { platform::ui::post_progress_position(wizard::ids::kCopyProgress, position); }
 };
 
 // Page 6's list.
@@ -44,7 +44,7 @@ class ComponentsPageView : public install::LineView {
  public:
   void add_line(const std::string& text) override {
     g_run_log.line(text);
-    add_list_line(ids::kRegisterList, text);
+    add_list_line(wizard::ids::kRegisterList, text);
   }
   void note_failure(const std::string& what, uint32_t os_error) override {
     g_run_log.line(failure_line(what, os_error));
@@ -65,8 +65,8 @@ std::atomic<bool> g_installation_failed{false};
   g_run_log.line(failure_line(message, os_error));
   log_exit_code(kInstallFailedExitCode);
   CurrentPage = 4;  // outside 5..6, so nothing refuses the end
-  ui::message_box(message, ui::kMbIconHand, "安装错误提示！");
-  ui::end_program(kInstallFailedExitCode);
+  platform::ui::message_box(message, platform::ui::kMbIconHand, "安装错误提示！");
+  platform::ui::end_program(kInstallFailedExitCode);
 }
 
 // The worker thread: unpack both archives, then tell the window.
@@ -83,15 +83,15 @@ void InstallWorker() {
   uint32_t os_error = 0;
   const std::string failure = install::unpack_payloads({WorkFolder, AppFolder, DataFolder}, view, &os_error);
   if (!failure.empty()) fail_installation(failure, os_error);
-  ui::flush_posted_writes();
+  platform::ui::flush_posted_writes();
   platform::close_thread_handle(WorkerThreadHandle);
-  ui::post_notice(kWorkerFinishedNotice);
+  platform::ui::post_notice(kWorkerFinishedNotice);
 }
 
 bool installation_in_progress() { return CurrentPage >= 5 && CurrentPage <= 6; }
 
 void refuse_to_close() {
-  ui::message_box("对不起，安装向导正在安装过程中，安装向导无法关闭。", ui::kMbIconExclamation, "向导提示！");
+  platform::ui::message_box("对不起，安装向导正在安装过程中，安装向导无法关闭。", platform::ui::kMbIconExclamation, "向导提示！");
 }
 
 }  // namespace
@@ -114,19 +114,19 @@ void StartInstallWorker() {
 int RunExitCode() { return g_installation_failed ? kInstallFailedExitCode : 0; }
 
 void WorkerNotice(int code) {
-  if (code == kWorkerFinishedNotice) ui::set_disabled(ids::kNextButton, 0);
+  if (code == kWorkerFinishedNotice) platform::ui::set_disabled(wizard::ids::kNextButton, 0);
 }
 
 void EnterComponentsPage() {
   ComponentsPageView view;
-  const install::ShortcutChoices choices{ui::get_checked(ids::kDesktopShortcutCheck) == 1,
-                                         ui::get_checked(ids::kProgramsMenuCheck) == 1,
-                                         ui::get_checked(ids::kStartMenuCheck) == 1, g_command_line.all_users};
+  const install::ShortcutChoices choices{platform::ui::get_checked(wizard::ids::kDesktopShortcutCheck) == 1,
+                                         platform::ui::get_checked(wizard::ids::kProgramsMenuCheck) == 1,
+                                         platform::ui::get_checked(wizard::ids::kStartMenuCheck) == 1, g_command_line.all_users};
   const install::ShortcutsMade made = install::create_shortcuts(AppFolder, choices, view);
   install::register_components(AppFolder, view);
   // Last, so Windows lists the program only once it is complete.
   install::write_uninstall_entry(AppFolder, DataFolder, made);
-  ui::set_disabled(ids::kBackButton, 1);
+  platform::ui::set_disabled(wizard::ids::kBackButton, 1);
 }
 
 void ExitPressed() {
@@ -141,8 +141,8 @@ void ExitPressed() {
                                   : failure_line("无法启动 msiexec", driver.os_error));
   }
   log_exit_code(RunExitCode());
-  ui::destroy_window();
-  ui::end_program(RunExitCode());
+  platform::ui::destroy_window();
+  platform::ui::end_program(RunExitCode());
 }
 
 bool CloseRequested() {

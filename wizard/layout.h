@@ -10,6 +10,6 @@ extern const char kWindowTitle[];
 
 // The description table the toolkit builds the window from. Parents come
 // before their children; siblings are listed front to back.
-ui::WindowSpec wizard_window_spec();
+platform::ui::WindowSpec wizard_window_spec();
 
 }  // namespace wizard

@@ -53,11 +53,11 @@ int main() {
   }
   // ---------------------------------------------------------------------------
 
-  ui::initialise();
-  ui::register_exit_routine(wizard::ReleaseGlobals);  // before StartUp, runs however the process ends
+  platform::ui::initialise();
+  platform::ui::register_exit_routine(wizard::ReleaseGlobals);  // before StartUp, runs however the process ends
   wizard::start_run_log(wizard::g_command_line.log_file, "安装向导", arguments);
   wizard::StartUp();
-  ui::run_message_loop();  // normally nothing is left open: the window was modal
+  platform::ui::run_message_loop();  // normally nothing is left open: the window was modal
   // 0, unless a failure stopped the installation and the window was closed
   // while its message was still up.
   wizard::log_exit_code(wizard::RunExitCode());

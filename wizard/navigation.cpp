@@ -15,8 +15,8 @@ namespace {
 
 // Page 4, before its row: the folders as typed, whichever page last set them.
 void capture_folders() {
-  AppFolder = ui::get_text(ids::kProgramFolderEdit);
-  DataFolder = ui::get_text(ids::kDatabaseFolderEdit);
+  AppFolder = platform::ui::get_text(wizard::ids::kProgramFolderEdit);
+  DataFolder = platform::ui::get_text(wizard::ids::kDatabaseFolderEdit);
 }
 
 // Page 5, before its row. A folder that cannot be made is reported (OK
@@ -28,12 +28,12 @@ bool check_folders_and_create_log() {
     case install::FolderCheck::kUsable: return true;
     case install::FolderCheck::kProgramFolderNotMade:
       g_run_log.line(failure_line(std::string(install::kProgramFolderRefused) + " " + AppFolder, os_error));
-      ui::message_box(install::kProgramFolderRefused, ui::kMbOk, nullptr);
+      platform::ui::message_box(install::kProgramFolderRefused, platform::ui::kMbOk, nullptr);
       CurrentPage = 2;
       break;
     case install::FolderCheck::kDatabaseFolderNotMade:
       g_run_log.line(failure_line(std::string(install::kDatabaseFolderRefused) + " " + DataFolder, os_error));
-      ui::message_box(install::kDatabaseFolderRefused, ui::kMbOk, nullptr);
+      platform::ui::message_box(install::kDatabaseFolderRefused, platform::ui::kMbOk, nullptr);
       CurrentPage = 3;
       break;
   }
@@ -45,7 +45,7 @@ bool check_folders_and_create_log() {
 
 void ShowCurrentPage() {
   const int32_t page = CurrentPage;
-  ui::set_current_page(ids::kPageContainer, page);
+  platform::ui::set_current_page(wizard::ids::kPageContainer, page);
   if (page == 4) capture_folders();
   if (page == 5 && !check_folders_and_create_log()) return;
   WritePageRow(page);

@@ -9,7 +9,7 @@ const char kSetupDamagedText[] = "对不起，安装程序文件已损坏，请�
 
 bool CheckSetupIntact(bool show_message) {
   if (install::embedded_payloads_intact()) return true;
-  if (show_message) ui::message_box(kSetupDamagedText, ui::kMbIconHand, "安装错误提示！");
+  if (show_message) platform::ui::message_box(kSetupDamagedText, platform::ui::kMbIconHand, "安装错误提示！");
   return false;
 }
 

@@ -10,6 +10,6 @@ const char kAlreadyRunningText[] = "安装向导已经在运行中，请不要�
 
 bool ClaimSingleSetup() { return platform::claim_single_instance(kSetupMutexName); }
 
-void ReportAlreadyRunning() { ui::message_box(kAlreadyRunningText, ui::kMbIconExclamation, "向导提示！"); }
+void ReportAlreadyRunning() { platform::ui::message_box(kAlreadyRunningText, platform::ui::kMbIconExclamation, "向导提示！"); }
 
 }  // namespace wizard

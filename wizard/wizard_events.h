@@ -5,6 +5,6 @@
 namespace wizard {
 
 // The handler set installed by StartUp.
-ui::Events wizard_events();
+platform::ui::Events wizard_events();
 
 }  // namespace wizard

@@ -134,23 +134,23 @@ int page5(const std::string& fresh, bool probe) {
     std::fprintf(stderr, "no wizard window\n");
     return 1;
   }
-  s.click(ids::kNextButton);
-  s.click(ids::kNextButton);
-  s.type_text(ids::kProgramFolderEdit, folder + "app\\");
-  s.click(ids::kNextButton);
-  s.type_text(ids::kDatabaseFolderEdit, folder + "db\\");
-  s.click(ids::kNextButton);
-  for (int id : {ids::kDesktopShortcutCheck, ids::kProgramsMenuCheck, ids::kStartMenuCheck})
+  s.click(wizard::ids::kNextButton);
+  s.click(wizard::ids::kNextButton);
+  s.type_text(wizard::ids::kProgramFolderEdit, folder + "app\\");
+  s.click(wizard::ids::kNextButton);
+  s.type_text(wizard::ids::kDatabaseFolderEdit, folder + "db\\");
+  s.click(wizard::ids::kNextButton);
+  for (int id : {wizard::ids::kDesktopShortcutCheck, wizard::ids::kProgramsMenuCheck, wizard::ids::kStartMenuCheck})
     if (s.checked(id) == 1) s.click(id);
 
   // Next is disabled on entering page 5 and enabled by the worker's notice
   // right after its closing line; polling it reads the window's style and
   // costs the setup's threads nothing.
-  HWND next = s.control(ids::kNextButton);
+  HWND next = s.control(wizard::ids::kNextButton);
   Prober prober;
   if (probe) prober.start(s.window());
   const double start = now_ms();
-  s.post_click(ids::kNextButton);
+  s.post_click(wizard::ids::kNextButton);
   const bool done = wait_until([&] { return !IsWindowEnabled(next); }, 60000) &&
                     wait_until([&] { return IsWindowEnabled(next) != FALSE; }, 600000);
   const double elapsed = now_ms() - start;
@@ -160,7 +160,7 @@ int page5(const std::string& fresh, bool probe) {
     return 1;
   }
   const size_t peak = peak_kb(s.process());
-  const std::vector<std::string> lines = s.list_items(ids::kCopyList);
+  const std::vector<std::string> lines = s.list_items(wizard::ids::kCopyList);
   if (lines.empty() || lines.back() != "程序安装完毕。") {
     std::fprintf(stderr, "page 5 ended without its closing line\n");
     return 1;

@@ -24,7 +24,7 @@ bool read_whole(const char* path, std::vector<uint8_t>* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using payload_check::PayloadKind;
+  using payloads::check::PayloadKind;
   if (argc != 3) {
     std::fprintf(stderr, "usage: payload_check program|database|driver FILE\n");
     return 2;
@@ -54,11 +54,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "payload_check: the %s %s is larger than 2 GB\n", what, argv[2]);
     return 1;
   }
-  std::vector<payload_check::Violation> found = payload_check::check_payload(bytes.data(), bytes.size(), kind);
+  std::vector<payloads::check::Violation> found = payloads::check::check_payload(bytes.data(), bytes.size(), kind);
   if (found.empty()) return 0;
   std::fprintf(stderr, "payload_check: the %s %s cannot be embedded:\n", what, argv[2]);
   for (size_t i = 0; i < found.size() && i < kMaxPrinted; ++i)
-    std::fprintf(stderr, "  %s\n", payload_check::describe(found[i]).c_str());
+    std::fprintf(stderr, "  %s\n", payloads::check::describe(found[i]).c_str());
   if (found.size() > kMaxPrinted)
     std::fprintf(stderr, "  ... and %u more\n", static_cast<unsigned>(found.size() - kMaxPrinted));
   std::fprintf(stderr, "See docs/vendor-payloads.md for the rules.\n");

@@ -5,7 +5,7 @@
 
 #include "platform/zip_format.h"
 
-namespace payload_check {
+namespace payloads::check {
 
 namespace {
 
@@ -170,4 +170,4 @@ std::string describe(const Violation& violation) {
   return line + ": " + printable(violation.detail);
 }
 
-}  // namespace payload_check
+}  // namespace payloads::check

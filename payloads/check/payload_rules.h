@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace payload_check {
+namespace payloads::check {
 
 // Rule names, as they appear in messages (and in docs/vendor-payloads.md).
 inline constexpr const char kRuleZipLayout[] = "standard ZIP layout";
@@ -46,4 +46,4 @@ std::vector<Violation> check_payload(const uint8_t* data, size_t size, PayloadKi
 // \xHH, so the line reads the same in any build log) and the detail.
 std::string describe(const Violation& violation);
 
-}  // namespace payload_check
+}  // namespace payloads::check

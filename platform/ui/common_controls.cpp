@@ -2,7 +2,7 @@
 
 #include "platform/dll_search.h"
 
-namespace ui {
+namespace platform::ui {
 
 namespace {
 
@@ -29,4 +29,4 @@ const CommonControls& common_controls() {
   return loaded;
 }
 
-}  // namespace ui
+}  // namespace platform::ui

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-namespace ui {
+namespace platform::ui {
 
 struct CommonControls {
   BOOL(WINAPI* init_common_controls_ex)(const INITCOMMONCONTROLSEX*) = nullptr;
@@ -19,4 +19,4 @@ struct CommonControls {
 // any of the functions is missing.
 const CommonControls& common_controls();
 
-}  // namespace ui
+}  // namespace platform::ui

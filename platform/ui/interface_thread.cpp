@@ -66,7 +66,7 @@
 #include "platform/ui/common_controls.h"
 #include "platform/ui/toolkit_internal.h"
 
-namespace ui {
+namespace platform::ui {
 namespace {
 
 // Messages of the dispatch window.
@@ -185,4 +185,4 @@ void end_program(int code) {
   for (;;) Sleep(INFINITE);  // the interface thread ends the process
 }
 
-}  // namespace ui
+}  // namespace platform::ui

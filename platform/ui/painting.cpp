@@ -7,7 +7,7 @@
 
 #include "platform/ui/toolkit_internal.h"
 
-namespace ui {
+namespace platform::ui {
 namespace {
 
 // Asks the parent to paint its own background into dc, lined up under child.
@@ -206,4 +206,4 @@ bool paint_flat_frame(HWND hwnd, const Control& c) {
   return true;
 }
 
-}  // namespace ui
+}  // namespace platform::ui

@@ -24,7 +24,7 @@
 
 #include "platform/ui/toolkit_internal.h"
 
-namespace ui {
+namespace platform::ui {
 namespace {
 
 constexpr DWORD kBatchesPerSecond = 30;
@@ -181,4 +181,4 @@ void flush_posted_writes() {
   });
 }
 
-}  // namespace ui
+}  // namespace platform::ui

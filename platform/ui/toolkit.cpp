@@ -9,7 +9,7 @@
 #include "platform/ui/toolkit_internal.h"
 #include "platform/ui/toolkit_win32.h"
 
-namespace ui {
+namespace platform::ui {
 namespace {
 
 constexpr int kProgressLimit = 32767;
@@ -176,4 +176,4 @@ HWND control_handle(int id) {
   return hwnd;
 }
 
-}  // namespace ui
+}  // namespace platform::ui

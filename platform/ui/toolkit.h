@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace ui {
+namespace platform::ui {
 
 // The control kinds of the wizard layout.
 enum class Kind {
@@ -191,4 +191,4 @@ void register_exit_routine(void (*routine)());
 // to the interface thread, waits and never returns.
 [[noreturn]] void end_program(int code);
 
-}  // namespace ui
+}  // namespace platform::ui

@@ -20,7 +20,7 @@
 
 #include "platform/ui/toolkit.h"
 
-namespace ui {
+namespace platform::ui {
 
 // Posted to the wizard window: destroy it as the program's own act.
 constexpr UINT kDestroy = WM_APP + 4;
@@ -136,4 +136,4 @@ bool register_classes();
 // data is the Control.
 LRESULT CALLBACK standard_subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref);
 
-}  // namespace ui
+}  // namespace platform::ui

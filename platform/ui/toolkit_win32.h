@@ -3,11 +3,11 @@
 // only; the wizard itself addresses controls by ID through toolkit.h.
 #include <windows.h>
 
-namespace ui {
+namespace platform::ui {
 
 // The wizard window while it exists, else nullptr.
 HWND window_handle();
 // The child window of control `id`, nullptr when unknown or windowless.
 HWND control_handle(int id);
 
-}  // namespace ui
+}  // namespace platform::ui

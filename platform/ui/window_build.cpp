@@ -12,7 +12,7 @@
 #include "platform/ui/common_controls.h"
 #include "platform/ui/toolkit_internal.h"
 
-namespace ui {
+namespace platform::ui {
 
 WindowState g_wizard;
 
@@ -280,4 +280,4 @@ void run_message_loop() {
   pump_until([&] { return !any_window(); });
 }
 
-}  // namespace ui
+}  // namespace platform::ui

@@ -8,7 +8,7 @@
 #include "platform/ui/common_controls.h"
 #include "platform/ui/toolkit_internal.h"
 
-namespace ui {
+namespace platform::ui {
 
 const char kWindowClass[] = "OrvaneWizardWindow";
 const char kTransLabelClass[] = "TransLabel";
@@ -213,4 +213,4 @@ bool register_classes() {
   return true;
 }
 
-}  // namespace ui
+}  // namespace platform::ui

@@ -126,33 +126,33 @@ TEST(Unattended, DefaultsAreTheWizardsDefaults) {
   EXPECT_EQ(wizard::unattended_database_folder(parse_ok({"/D=E:\\Shop", "/DATA=F:\\db"})), "F:\\db\\");
 }
 
-const ui::ControlSpec& control(const ui::WindowSpec& spec, int id) {
-  for (const ui::ControlSpec& c : spec.controls)
+const platform::ui::ControlSpec& control(const platform::ui::WindowSpec& spec, int id) {
+  for (const platform::ui::ControlSpec& c : spec.controls)
     if (c.id == id) return c;
-  static ui::ControlSpec none;
+  static platform::ui::ControlSpec none;
   ADD_FAILURE() << "no control " << id;
   return none;
 }
 
 TEST(Presets, FillTheFolderBoxesAndSetTheCheckBoxes) {
-  const ui::WindowSpec design = wizard::wizard_window_spec();
-  ui::WindowSpec spec = design;
+  const platform::ui::WindowSpec design = wizard::wizard_window_spec();
+  platform::ui::WindowSpec spec = design;
   wizard::apply_presets(parse_ok({}), &spec);
-  for (int id : {ids::kProgramFolderEdit, ids::kDatabaseFolderEdit, ids::kDesktopShortcutCheck,
-                 ids::kProgramsMenuCheck, ids::kStartMenuCheck}) {
+  for (int id : {wizard::ids::kProgramFolderEdit, wizard::ids::kDatabaseFolderEdit, wizard::ids::kDesktopShortcutCheck,
+                 wizard::ids::kProgramsMenuCheck, wizard::ids::kStartMenuCheck}) {
     EXPECT_EQ(control(spec, id).text, control(design, id).text);
     EXPECT_EQ(control(spec, id).flags, control(design, id).flags);
   }
 
   wizard::apply_presets(parse_ok({"/D=D:\\店\\", "/SHORTCUTS=programs"}), &spec);
-  EXPECT_EQ(control(spec, ids::kProgramFolderEdit).text, "D:\\店\\");
-  EXPECT_EQ(control(spec, ids::kDatabaseFolderEdit).text, "");  // page 3 derives it from the program box
-  EXPECT_FALSE(control(spec, ids::kDesktopShortcutCheck).flags & ui::kChecked);
-  EXPECT_TRUE(control(spec, ids::kProgramsMenuCheck).flags & ui::kChecked);
-  EXPECT_FALSE(control(spec, ids::kStartMenuCheck).flags & ui::kChecked);
+  EXPECT_EQ(control(spec, wizard::ids::kProgramFolderEdit).text, "D:\\店\\");
+  EXPECT_EQ(control(spec, wizard::ids::kDatabaseFolderEdit).text, "");  // page 3 derives it from the program box
+  EXPECT_FALSE(control(spec, wizard::ids::kDesktopShortcutCheck).flags & platform::ui::kChecked);
+  EXPECT_TRUE(control(spec, wizard::ids::kProgramsMenuCheck).flags & platform::ui::kChecked);
+  EXPECT_FALSE(control(spec, wizard::ids::kStartMenuCheck).flags & platform::ui::kChecked);
   // Other settings of the boxes stay as designed.
-  EXPECT_EQ(control(spec, ids::kDesktopShortcutCheck).flags | ui::kChecked,
-            control(design, ids::kDesktopShortcutCheck).flags);
+  EXPECT_EQ(control(spec, wizard::ids::kDesktopShortcutCheck).flags | platform::ui::kChecked,
+            control(design, wizard::ids::kDesktopShortcutCheck).flags);
 }
 
 }  // namespace

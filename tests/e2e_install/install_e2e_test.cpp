@@ -34,7 +34,7 @@ void expect_close_refused(WizardDriver& w, int page) {
   automation::SetupProcess& s = w.setup();
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (attempt == 0) {
-      ASSERT_TRUE(s.post_click(ids::kExitButton));
+      ASSERT_TRUE(s.post_click(wizard::ids::kExitButton));
     } else if (attempt == 1) {
       ASSERT_TRUE(PostMessageW(s.window(), WM_CLOSE, 0, 0));
     } else {
@@ -63,9 +63,9 @@ struct RunFolders {
 // Brings a started setup from page 0 to page 4 with the given folders.
 void fill_pages(WizardDriver& w, const RunFolders& f, bool tick_shortcuts) {
   ASSERT_TRUE(w.next_to(2));
-  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, f.program));
+  ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, f.program));
   ASSERT_TRUE(w.next());
-  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, f.database));
+  ASSERT_TRUE(w.type(wizard::ids::kDatabaseFolderEdit, f.database));
   ASSERT_TRUE(w.next());
   ASSERT_EQ(w.shown_page(), 4);
   if (!tick_shortcuts) w.untick_shortcuts();
@@ -78,8 +78,8 @@ void run_worker(WizardDriver& w) {
   automation::SetupProcess& s = w.setup();
   ASSERT_TRUE(wait_until(
       [&] {
-        const std::vector<std::string> lines = s.list_items(ids::kCopyList);
-        return !lines.empty() && lines.back() == "程序安装完毕。" && s.enabled(ids::kNextButton);
+        const std::vector<std::string> lines = s.list_items(wizard::ids::kCopyList);
+        return !lines.empty() && lines.back() == "程序安装完毕。" && s.enabled(wizard::ids::kNextButton);
       },
       kInstallTimeoutMs));
 }
@@ -89,7 +89,7 @@ void run_components_page(WizardDriver& w) {
   ASSERT_TRUE(w.post_next());
   ASSERT_TRUE(wait_until(
       [&] {
-        const std::vector<std::string> lines = w.setup().list_items(ids::kRegisterList);
+        const std::vector<std::string> lines = w.setup().list_items(wizard::ids::kRegisterList);
         return !lines.empty() && lines.back() == kRegisteredLine;
       },
       kInstallTimeoutMs));
@@ -147,19 +147,19 @@ TEST(Install, FullInstallWithEveryShortcutRunFromAFolderWithPlantedTools) {
   add_extraction(database, f.database, &lines, &records);
   lines.push_back("数据库安装完成");
   lines.push_back("程序安装完毕。");
-  EXPECT_EQ(w.setup().list_items(ids::kCopyList), lines);
+  EXPECT_EQ(w.setup().list_items(wizard::ids::kCopyList), lines);
 
   run_components_page(w);
   expect_close_refused(w, 6);
-  EXPECT_EQ(w.setup().list_items(ids::kRegisterList),
+  EXPECT_EQ(w.setup().list_items(wizard::ids::kRegisterList),
             (std::vector<std::string>{"-- 创建桌面快捷方式完毕", "-- 创建开始菜单快捷方式完毕",
                                       "-- 创建程序组菜单快捷方式完毕。", "-- 创建程序组菜单快捷方式完毕。",
                                       "-- 创建使用快捷方式完毕。", kRegisteredLine}));
 
   ASSERT_TRUE(w.next());
   ASSERT_EQ(w.shown_page(), 7);
-  EXPECT_EQ(w.text(ids::kExitButton), "完  成");
-  ASSERT_TRUE(w.setup().post_click(ids::kExitButton));
+  EXPECT_EQ(w.text(wizard::ids::kExitButton), "完  成");
+  ASSERT_TRUE(w.setup().post_click(wizard::ids::kExitButton));
   DWORD code = 99;
   ASSERT_TRUE(w.setup().wait_for_exit(&code, kInstallTimeoutMs));
   EXPECT_EQ(code, 0u);
@@ -205,22 +205,22 @@ TEST(Install, NoShortcutTickedAndAClosedLastPageInstallNoDriver) {
   const std::string program_typed = f.program.substr(0, f.program.size() - 1);
   const std::string database_typed = f.database.substr(0, f.database.size() - 1);
   fill_pages(w, {f.temp, program_typed, database_typed}, false);
-  EXPECT_EQ(w.text(ids::kProgramFolderEdit), f.program);
-  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), f.database);
+  EXPECT_EQ(w.text(wizard::ids::kProgramFolderEdit), f.program);
+  EXPECT_EQ(w.text(wizard::ids::kDatabaseFolderEdit), f.database);
 
   // Every way of closing is refused while the worker is still unpacking (the
   // program archive's entries take many list lines; the first few are shown).
   ASSERT_TRUE(w.post_next());
-  ASSERT_TRUE(wait_until([&] { return w.setup().list_items(ids::kCopyList).size() >= 3; }));
+  ASSERT_TRUE(wait_until([&] { return w.setup().list_items(wizard::ids::kCopyList).size() >= 3; }));
   expect_close_refused(w, 5);
   ASSERT_TRUE(wait_until(
       [&] {
-        const std::vector<std::string> lines = w.setup().list_items(ids::kCopyList);
-        return !lines.empty() && lines.back() == "程序安装完毕。" && w.setup().enabled(ids::kNextButton);
+        const std::vector<std::string> lines = w.setup().list_items(wizard::ids::kCopyList);
+        return !lines.empty() && lines.back() == "程序安装完毕。" && w.setup().enabled(wizard::ids::kNextButton);
       },
       kInstallTimeoutMs));
   run_components_page(w);
-  EXPECT_EQ(w.setup().list_items(ids::kRegisterList), std::vector<std::string>{kRegisteredLine});
+  EXPECT_EQ(w.setup().list_items(wizard::ids::kRegisterList), std::vector<std::string>{kRegisteredLine});
   expect_components_registered_from(f.program);
 
   // No page-6 record: the log ends with the database's closing record.
@@ -251,7 +251,7 @@ TEST(Install, ExitBeforeInstallingEndsAtOnceAndLeavesNothing) {
     WizardDriver w("exit" + std::to_string(page));
     ASSERT_TRUE(w.start());
     ASSERT_TRUE(w.next_to(page));
-    ASSERT_TRUE(w.setup().post_click(ids::kExitButton));
+    ASSERT_TRUE(w.setup().post_click(wizard::ids::kExitButton));
     DWORD code = 99;
     ASSERT_TRUE(w.setup().wait_for_exit(&code, 30000)) << "page " << page;
     EXPECT_EQ(code, 0u) << "page " << page;

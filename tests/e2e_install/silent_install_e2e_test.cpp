@@ -173,32 +173,32 @@ TEST(SilentInstall, SameLogAsTheWizardForAFolderWithBlanksAndChineseAndAShortcut
                               "/LOG=\"" + wizard_log + "\""));
   ASSERT_NE(w.setup().wait_for_window(nav_test::kWindowTitle), nullptr);
   ASSERT_TRUE(w.next_to(2));
-  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, program));
+  ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, program));
   ASSERT_TRUE(w.next());
-  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, database));
+  ASSERT_TRUE(w.type(wizard::ids::kDatabaseFolderEdit, database));
   ASSERT_TRUE(w.next());
   ASSERT_EQ(w.shown_page(), 4);
-  ASSERT_TRUE(w.setup().click(ids::kProgramsMenuCheck));
-  ASSERT_EQ(w.setup().checked(ids::kProgramsMenuCheck), 0);
+  ASSERT_TRUE(w.setup().click(wizard::ids::kProgramsMenuCheck));
+  ASSERT_EQ(w.setup().checked(wizard::ids::kProgramsMenuCheck), 0);
   ASSERT_TRUE(w.post_next());
   automation::SetupProcess& s = w.setup();
   ASSERT_TRUE(wait_until(
       [&] {
-        const std::vector<std::string> l = s.list_items(ids::kCopyList);
-        return !l.empty() && l.back() == "程序安装完毕。" && s.enabled(ids::kNextButton);
+        const std::vector<std::string> l = s.list_items(wizard::ids::kCopyList);
+        return !l.empty() && l.back() == "程序安装完毕。" && s.enabled(wizard::ids::kNextButton);
       },
       kInstallTimeoutMs));
-  const std::vector<std::string> wizard_copy_list = s.list_items(ids::kCopyList);
+  const std::vector<std::string> wizard_copy_list = s.list_items(wizard::ids::kCopyList);
   ASSERT_TRUE(w.post_next());
   ASSERT_TRUE(wait_until(
       [&] {
-        const std::vector<std::string> l = s.list_items(ids::kRegisterList);
+        const std::vector<std::string> l = s.list_items(wizard::ids::kRegisterList);
         return !l.empty() && l.back() == kRegisteredLine;
       },
       kInstallTimeoutMs));
-  const std::vector<std::string> wizard_component_list = s.list_items(ids::kRegisterList);
+  const std::vector<std::string> wizard_component_list = s.list_items(wizard::ids::kRegisterList);
   ASSERT_TRUE(w.next());
-  ASSERT_TRUE(s.post_click(ids::kExitButton));
+  ASSERT_TRUE(s.post_click(wizard::ids::kExitButton));
   DWORD code = 99;
   ASSERT_TRUE(s.wait_for_exit(&code, kInstallTimeoutMs));
   ASSERT_EQ(code, 0u);
@@ -395,21 +395,21 @@ TEST(g_command_line, PresetsTheWizardsPages) {
                               "/D=\"D:\\店铺 程序\" /SHORTCUTS=programs"));
   ASSERT_NE(w.setup().wait_for_window(nav_test::kWindowTitle), nullptr);
   ASSERT_TRUE(w.next_to(2));
-  EXPECT_EQ(w.text(ids::kProgramFolderEdit), program);
-  EXPECT_NE(w.text(ids::kProgramFreeSpaceLabel), "剩余空间：");
+  EXPECT_EQ(w.text(wizard::ids::kProgramFolderEdit), program);
+  EXPECT_NE(w.text(wizard::ids::kProgramFreeSpaceLabel), "剩余空间：");
   ASSERT_TRUE(w.next());
-  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), program + "mysql\\");
+  EXPECT_EQ(w.text(wizard::ids::kDatabaseFolderEdit), program + "mysql\\");
   ASSERT_TRUE(w.next());
   ASSERT_EQ(w.shown_page(), 4);
-  EXPECT_EQ(w.setup().checked(ids::kDesktopShortcutCheck), 0);
-  EXPECT_EQ(w.setup().checked(ids::kProgramsMenuCheck), 1);
-  EXPECT_EQ(w.setup().checked(ids::kStartMenuCheck), 0);
+  EXPECT_EQ(w.setup().checked(wizard::ids::kDesktopShortcutCheck), 0);
+  EXPECT_EQ(w.setup().checked(wizard::ids::kProgramsMenuCheck), 1);
+  EXPECT_EQ(w.setup().checked(wizard::ids::kStartMenuCheck), 0);
   // Still the user's to change.
   ASSERT_TRUE(w.back());
   ASSERT_TRUE(w.back());
-  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, "E:\\other\\"));
-  EXPECT_EQ(w.text(ids::kProgramFolderEdit), "E:\\other\\");
-  ASSERT_TRUE(w.setup().post_click(ids::kExitButton));
+  ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, "E:\\other\\"));
+  EXPECT_EQ(w.text(wizard::ids::kProgramFolderEdit), "E:\\other\\");
+  ASSERT_TRUE(w.setup().post_click(wizard::ids::kExitButton));
   DWORD code = 99;
   ASSERT_TRUE(w.setup().wait_for_exit(&code));
   EXPECT_EQ(code, 0u);

@@ -135,22 +135,22 @@ TEST(Uninstall, WizardInstallThenUninstallLeavesTheMachineAsBeforeButTheShopsDat
   // The wizard with every shortcut; the last page closed without the driver.
   ASSERT_TRUE(w.start_program(automation::setup_exe_path(), {{"TEMP", temp}, {"TMP", temp}}, w.dir()));
   ASSERT_TRUE(w.next_to(2));
-  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, program));
+  ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, program));
   ASSERT_TRUE(w.next());
-  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, database));
+  ASSERT_TRUE(w.type(wizard::ids::kDatabaseFolderEdit, database));
   ASSERT_TRUE(w.next());
   ASSERT_TRUE(w.post_next());
   automation::SetupProcess& s = w.setup();
   ASSERT_TRUE(wait_until(
       [&] {
-        const std::vector<std::string> lines = s.list_items(ids::kCopyList);
-        return !lines.empty() && lines.back() == "程序安装完毕。" && s.enabled(ids::kNextButton);
+        const std::vector<std::string> lines = s.list_items(wizard::ids::kCopyList);
+        return !lines.empty() && lines.back() == "程序安装完毕。" && s.enabled(wizard::ids::kNextButton);
       },
       kInstallTimeoutMs));
   ASSERT_TRUE(w.post_next());
   ASSERT_TRUE(wait_until(
       [&] {
-        const std::vector<std::string> lines = s.list_items(ids::kRegisterList);
+        const std::vector<std::string> lines = s.list_items(wizard::ids::kRegisterList);
         return !lines.empty() && lines.back() == "-- 注册系统组件完毕。";
       },
       kInstallTimeoutMs));

@@ -73,37 +73,37 @@ TEST(FolderPages, DefaultsFillOnlyBlankBoxesWithTheProgramBoxOfThatMoment) {
   WizardDriver w("nav_defaults");
   ASSERT_TRUE(w.start());
   ASSERT_TRUE(w.next_to(2));
-  EXPECT_EQ(w.text(ids::kProgramFolderEdit), kDefaultProgramFolder);
+  EXPECT_EQ(w.text(wizard::ids::kProgramFolderEdit), kDefaultProgramFolder);
 
   // Blanks only (ASCII and full-width) count as empty on entering page 2.
-  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, "  　 "));
+  ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, "  　 "));
   ASSERT_TRUE(w.back());
   ASSERT_TRUE(w.next());
-  EXPECT_EQ(w.text(ids::kProgramFolderEdit), kDefaultProgramFolder);
+  EXPECT_EQ(w.text(wizard::ids::kProgramFolderEdit), kDefaultProgramFolder);
 
   // A typed value is kept as typed, blanks included.
   const std::string typed = " " + w.dir() + "我的 程序\\ ";
-  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, typed));
+  ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, typed));
   ASSERT_TRUE(w.back());
   ASSERT_TRUE(w.next());
-  EXPECT_EQ(w.text(ids::kProgramFolderEdit), typed);
+  EXPECT_EQ(w.text(wizard::ids::kProgramFolderEdit), typed);
 
   // Page 3 takes the program box as it is now.
-  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, w.dir() + "A\\"));
+  ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, w.dir() + "A\\"));
   ASSERT_TRUE(w.next());
-  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), w.dir() + "A\\mysql\\");
+  EXPECT_EQ(w.text(wizard::ids::kDatabaseFolderEdit), w.dir() + "A\\mysql\\");
 
   // Coming back to page 3 keeps whatever the database box holds.
   ASSERT_TRUE(w.back());
-  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, w.dir() + "B\\"));
+  ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, w.dir() + "B\\"));
   ASSERT_TRUE(w.next());
-  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), w.dir() + "A\\mysql\\");
+  EXPECT_EQ(w.text(wizard::ids::kDatabaseFolderEdit), w.dir() + "A\\mysql\\");
 
   // Emptied, it is filled again from the program box of that moment.
-  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, "   "));
+  ASSERT_TRUE(w.type(wizard::ids::kDatabaseFolderEdit, "   "));
   ASSERT_TRUE(w.back());
   ASSERT_TRUE(w.next());
-  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), w.dir() + "B\\mysql\\");
+  EXPECT_EQ(w.text(wizard::ids::kDatabaseFolderEdit), w.dir() + "B\\mysql\\");
 }
 
 // A folder typed without its final backslash is that folder: leaving page 2
@@ -113,25 +113,25 @@ TEST(FolderPages, ATypedFolderGetsItsFinalBackslashWhenItsPageIsLeft) {
   WizardDriver w("nav_typed");
   ASSERT_TRUE(w.start());
   ASSERT_TRUE(w.next_to(2));
-  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, w.dir() + "TypedShop"));
+  ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, w.dir() + "TypedShop"));
   ASSERT_TRUE(w.next());
   expect_page(w, 3);
-  EXPECT_EQ(w.text(ids::kProgramFolderEdit), w.dir() + "TypedShop\\");
-  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), w.dir() + "TypedShop\\mysql\\");
+  EXPECT_EQ(w.text(wizard::ids::kProgramFolderEdit), w.dir() + "TypedShop\\");
+  EXPECT_EQ(w.text(wizard::ids::kDatabaseFolderEdit), w.dir() + "TypedShop\\mysql\\");
 
-  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, w.dir() + "数据淺"));
+  ASSERT_TRUE(w.type(wizard::ids::kDatabaseFolderEdit, w.dir() + "数据淺"));
   ASSERT_TRUE(w.back());
   expect_page(w, 2);
-  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), w.dir() + "数据淺\\");
-  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, w.dir() + "程序"));
+  EXPECT_EQ(w.text(wizard::ids::kDatabaseFolderEdit), w.dir() + "数据淺\\");
+  ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, w.dir() + "程序"));
   ASSERT_TRUE(w.back());
   expect_page(w, 1);
-  EXPECT_EQ(w.text(ids::kProgramFolderEdit), w.dir() + "程序\\");
+  EXPECT_EQ(w.text(wizard::ids::kProgramFolderEdit), w.dir() + "程序\\");
   ASSERT_TRUE(w.next_to(3));
-  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, "D:"));
+  ASSERT_TRUE(w.type(wizard::ids::kDatabaseFolderEdit, "D:"));
   ASSERT_TRUE(w.next());
   expect_page(w, 4);
-  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), "D:\\");
+  EXPECT_EQ(w.text(wizard::ids::kDatabaseFolderEdit), "D:\\");
 }
 
 TEST(FolderPages, FreeSpaceLabelsFollowEveryChangeOfTheBoxes) {
@@ -144,7 +144,7 @@ TEST(FolderPages, FreeSpaceLabelsFollowEveryChangeOfTheBoxes) {
   ASSERT_GT(c_free, 0.01);
 
   // The default set on entering the page already shows drive C:.
-  EXPECT_NEAR(label_gigabytes(w.text(ids::kProgramFreeSpaceLabel)), c_free, tolerance);
+  EXPECT_NEAR(label_gigabytes(w.text(wizard::ids::kProgramFreeSpaceLabel)), c_free, tolerance);
 
   struct Case {
     const char* box;
@@ -159,8 +159,8 @@ TEST(FolderPages, FreeSpaceLabelsFollowEveryChangeOfTheBoxes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
-    ASSERT_TRUE(w.type(ids::kProgramFolderEdit, c.box));
-    const std::string label = w.text(ids::kProgramFreeSpaceLabel);
+    ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, c.box));
+    const std::string label = w.text(wizard::ids::kProgramFreeSpaceLabel);
     if (std::isnan(c.gigabytes)) {
       EXPECT_EQ(label, kUnknownFree);
     } else if (c.gigabytes == 0.0) {
@@ -171,14 +171,14 @@ TEST(FolderPages, FreeSpaceLabelsFollowEveryChangeOfTheBoxes) {
   }
 
   // Page 3 has its own label on its own box.
-  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, "C:\\p\\"));
+  ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, "C:\\p\\"));
   ASSERT_TRUE(w.next());
-  EXPECT_NEAR(label_gigabytes(w.text(ids::kDatabaseFreeSpaceLabel)), c_free, tolerance);
-  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, " "));
-  EXPECT_EQ(w.text(ids::kDatabaseFreeSpaceLabel), kUnknownFree);
-  EXPECT_NEAR(label_gigabytes(w.text(ids::kProgramFreeSpaceLabel)), c_free, tolerance);
-  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, "Q:\\db\\"));
-  EXPECT_EQ(w.text(ids::kDatabaseFreeSpaceLabel), "剩余空间：0.00 GB");
+  EXPECT_NEAR(label_gigabytes(w.text(wizard::ids::kDatabaseFreeSpaceLabel)), c_free, tolerance);
+  ASSERT_TRUE(w.type(wizard::ids::kDatabaseFolderEdit, " "));
+  EXPECT_EQ(w.text(wizard::ids::kDatabaseFreeSpaceLabel), kUnknownFree);
+  EXPECT_NEAR(label_gigabytes(w.text(wizard::ids::kProgramFreeSpaceLabel)), c_free, tolerance);
+  ASSERT_TRUE(w.type(wizard::ids::kDatabaseFolderEdit, "Q:\\db\\"));
+  EXPECT_EQ(w.text(wizard::ids::kDatabaseFreeSpaceLabel), "剩余空间：0.00 GB");
 }
 
 TEST(FolderPages, RequiredSpaceLabelsMatchTheEmbeddedArchives) {
@@ -194,8 +194,8 @@ TEST(FolderPages, RequiredSpaceLabelsMatchTheEmbeddedArchives) {
   WizardDriver w("nav_required");
   ASSERT_TRUE(w.start());
   ASSERT_TRUE(w.next_to(3));
-  EXPECT_EQ(w.text(ids::kProgramRequiredSpaceLabel), expected(program));
-  EXPECT_EQ(w.text(ids::kDatabaseRequiredSpaceLabel), expected(database));
+  EXPECT_EQ(w.text(wizard::ids::kProgramRequiredSpaceLabel), expected(program));
+  EXPECT_EQ(w.text(wizard::ids::kDatabaseRequiredSpaceLabel), expected(database));
 }
 
 BOOL CALLBACK collect_text(HWND child, LPARAM lp) {
@@ -227,7 +227,7 @@ void browse_and_cancel(WizardDriver& w, int button) {
   ASSERT_TRUE(s.answer(box, IDCANCEL));
   ASSERT_TRUE(nav_test::wait_until([&] { return !IsWindow(browser); }));
   // The click's handler has finished once the window answers again.
-  ASSERT_TRUE(nav_test::wait_until([&] { return s.enabled(ids::kNextButton); }));
+  ASSERT_TRUE(nav_test::wait_until([&] { return s.enabled(wizard::ids::kNextButton); }));
 }
 
 TEST(FolderPages, CancelledBrowseKeepsTheBoxesOrFillsAnEmptyDatabaseBox) {
@@ -236,22 +236,22 @@ TEST(FolderPages, CancelledBrowseKeepsTheBoxesOrFillsAnEmptyDatabaseBox) {
   ASSERT_TRUE(w.next_to(2));
 
   const std::string program = w.dir() + "E\\App\\";
-  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, program));
-  browse_and_cancel(w, ids::kProgramBrowseButton);
-  EXPECT_EQ(w.text(ids::kProgramFolderEdit), program);
-  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, ""));
-  browse_and_cancel(w, ids::kProgramBrowseButton);
-  EXPECT_EQ(w.text(ids::kProgramFolderEdit), "");
+  ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, program));
+  browse_and_cancel(w, wizard::ids::kProgramBrowseButton);
+  EXPECT_EQ(w.text(wizard::ids::kProgramFolderEdit), program);
+  ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, ""));
+  browse_and_cancel(w, wizard::ids::kProgramBrowseButton);
+  EXPECT_EQ(w.text(wizard::ids::kProgramFolderEdit), "");
 
-  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, program));
+  ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, program));
   ASSERT_TRUE(w.next());
-  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, ""));
-  browse_and_cancel(w, ids::kDatabaseBrowseButton);
-  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), program + "mysql\\");
+  ASSERT_TRUE(w.type(wizard::ids::kDatabaseFolderEdit, ""));
+  browse_and_cancel(w, wizard::ids::kDatabaseBrowseButton);
+  EXPECT_EQ(w.text(wizard::ids::kDatabaseFolderEdit), program + "mysql\\");
   const std::string typed = w.dir() + "own db\\";
-  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, typed));
-  browse_and_cancel(w, ids::kDatabaseBrowseButton);
-  EXPECT_EQ(w.text(ids::kDatabaseFolderEdit), typed);
+  ASSERT_TRUE(w.type(wizard::ids::kDatabaseFolderEdit, typed));
+  browse_and_cancel(w, wizard::ids::kDatabaseBrowseButton);
+  EXPECT_EQ(w.text(wizard::ids::kDatabaseFolderEdit), typed);
 }
 
 // The expected bytes of a log holding the single record (1, folder, 5), with
@@ -322,16 +322,16 @@ TEST(CopyPage, EnteringItReplacesTheOldLogWithTheFoldersOfTheLastEdit) {
   }
 
   ASSERT_TRUE(w.next_to(2));
-  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, first_program));
+  ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, first_program));
   ASSERT_TRUE(w.next());
-  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, first_database));
+  ASSERT_TRUE(w.type(wizard::ids::kDatabaseFolderEdit, first_database));
   ASSERT_TRUE(w.next());
   expect_page(w, 4);
   // Back to both folder pages; the last entry of page 4 counts.
   ASSERT_TRUE(w.back());
-  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, database));
+  ASSERT_TRUE(w.type(wizard::ids::kDatabaseFolderEdit, database));
   ASSERT_TRUE(w.back());
-  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, program));
+  ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, program));
   ASSERT_TRUE(w.next());
   ASSERT_TRUE(w.next());
   expect_page(w, 4);
@@ -357,9 +357,9 @@ TEST(CopyPage, RelativeFolderIsMadeInTheCurrentFolder) {
   WizardDriver w("nav_plain");
   ASSERT_TRUE(w.start(blocked_temp(w)));
   ASSERT_TRUE(w.next_to(2));
-  ASSERT_TRUE(w.type(ids::kProgramFolderEdit, "plainprog"));
+  ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, "plainprog"));
   ASSERT_TRUE(w.next());
-  ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, "plaindb"));
+  ASSERT_TRUE(w.type(wizard::ids::kDatabaseFolderEdit, "plaindb"));
   ASSERT_TRUE(w.next());
   automation::MessageBoxInfo box;
   ASSERT_TRUE(w.post_next());
@@ -395,9 +395,9 @@ TEST(CopyPage, RejectedFolderReturnsToItsPageEnteredAfresh) {
     auto path = [&](const char* p) { return p[0] == '@' ? w.dir() + (p + 1) : std::string(p); };
     ASSERT_TRUE(w.start());
     ASSERT_TRUE(w.next_to(2));
-    ASSERT_TRUE(w.type(ids::kProgramFolderEdit, path(c.program)));
+    ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, path(c.program)));
     ASSERT_TRUE(w.next());
-    ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, path(c.database)));
+    ASSERT_TRUE(w.type(wizard::ids::kDatabaseFolderEdit, path(c.database)));
     ASSERT_TRUE(w.next());
     automation::MessageBoxInfo box;
     ASSERT_TRUE(w.post_next());
@@ -410,7 +410,7 @@ TEST(CopyPage, RejectedFolderReturnsToItsPageEnteredAfresh) {
     expect_page(w, c.page);
     if (c.page == 2) {
       // Entered afresh: an emptied program box gets its default again.
-      EXPECT_EQ(w.text(ids::kProgramFolderEdit), std::string(c.program).empty() ? kDefaultProgramFolder : c.program);
+      EXPECT_EQ(w.text(wizard::ids::kProgramFolderEdit), std::string(c.program).empty() ? kDefaultProgramFolder : c.program);
     }
     EXPECT_EQ(nav_test::is_folder(path(c.program)), c.program_made);
     EXPECT_FALSE(nav_test::is_file(path(c.program) + "uninstall.log"));
@@ -467,17 +467,17 @@ TEST(FolderPages, ChosenFolderGetsTheProductSubfolders) {
   // Page 3: OK with nothing selected chooses the desktop itself.
   char desktop[MAX_PATH] = {};
   ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE));
-  ASSERT_TRUE(s.post_click(ids::kDatabaseBrowseButton));
+  ASSERT_TRUE(s.post_click(wizard::ids::kDatabaseBrowseButton));
   automation::MessageBoxInfo box;
   ASSERT_TRUE(s.wait_for_message_box(&box));
   ASSERT_TRUE(s.answer(box, IDOK));
   const std::string database = std::string(desktop) + "\\OrvaneSoft\\mysql\\";
-  EXPECT_TRUE(nav_test::wait_until([&] { return w.text(ids::kDatabaseFolderEdit) == database; }))
-      << w.text(ids::kDatabaseFolderEdit);
+  EXPECT_TRUE(nav_test::wait_until([&] { return w.text(wizard::ids::kDatabaseFolderEdit) == database; }))
+      << w.text(wizard::ids::kDatabaseFolderEdit);
 
   // Page 2: a drive root comes back with its backslash, which stays doubled.
   ASSERT_TRUE(w.back());
-  ASSERT_TRUE(s.post_click(ids::kProgramBrowseButton));
+  ASSERT_TRUE(s.post_click(wizard::ids::kProgramBrowseButton));
   ASSERT_TRUE(s.wait_for_message_box(&box));
   HWND tree = FindWindowExW(box.hwnd, nullptr, L"SysTreeView32", nullptr);
   ASSERT_NE(tree, nullptr);
@@ -486,9 +486,9 @@ TEST(FolderPages, ChosenFolderGetsTheProductSubfolders) {
   SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(drive));
   ASSERT_TRUE(s.answer(box, IDOK));
   const std::string program = "C:\\\\OrvaneSoft\\PelmoraSystem\\";
-  EXPECT_TRUE(nav_test::wait_until([&] { return w.text(ids::kProgramFolderEdit) == program; }))
-      << w.text(ids::kProgramFolderEdit);
-  EXPECT_NEAR(label_gigabytes(w.text(ids::kProgramFreeSpaceLabel)), free_gigabytes("C:\\"), 0.2);
+  EXPECT_TRUE(nav_test::wait_until([&] { return w.text(wizard::ids::kProgramFolderEdit) == program; }))
+      << w.text(wizard::ids::kProgramFolderEdit);
+  EXPECT_NEAR(label_gigabytes(w.text(wizard::ids::kProgramFreeSpaceLabel)), free_gigabytes("C:\\"), 0.2);
 }
 
 }  // namespace

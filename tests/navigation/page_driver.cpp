@@ -72,19 +72,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (int now = 0; now < page; ++now) {
-    if (now == 2) type(ids::kProgramFolderEdit, argv[2]);
-    if (now == 3) type(ids::kDatabaseFolderEdit, argv[3]);
+    if (now == 2) type(wizard::ids::kProgramFolderEdit, argv[2]);
+    if (now == 3) type(wizard::ids::kDatabaseFolderEdit, argv[3]);
     if (now == 4) {
-      for (int id : {ids::kDesktopShortcutCheck, ids::kProgramsMenuCheck, ids::kStartMenuCheck})
+      for (int id : {wizard::ids::kDesktopShortcutCheck, wizard::ids::kProgramsMenuCheck, wizard::ids::kStartMenuCheck})
         if (SendMessageW(control(id), BM_GETCHECK, 0, 0) == BST_CHECKED) SendMessageW(control(id), BM_CLICK, 0, 0);
     }
-    click(ids::kNextButton);
+    click(wizard::ids::kNextButton);
     settle(180000);
     if (now == 4) {
       // Page 5: the worker's list fills; Next returns when it has finished.
       static auto copied = [] {
-        return SendMessageW(control(ids::kCopyList), LB_GETCOUNT, 0, 0) > 0 &&
-               IsWindowEnabled(control(ids::kNextButton));
+        return SendMessageW(control(wizard::ids::kCopyList), LB_GETCOUNT, 0, 0) > 0 &&
+               IsWindowEnabled(control(wizard::ids::kNextButton));
       };
       if (!wait_for([] { return copied(); }, 180000)) {
         std::printf("the installation did not finish\n");

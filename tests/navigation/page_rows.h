@@ -36,14 +36,14 @@ inline void expect_page(WizardDriver& w, int page) {
   ASSERT_EQ(w.shown_page(), page);
   const ExpectedRow& row = kRows[page];
   const automation::SetupProcess& s = w.setup();
-  EXPECT_EQ(s.text(ids::kTitleLabel), row.title);
-  EXPECT_EQ(s.text(ids::kSubtitleLabel), row.subtitle);
-  EXPECT_EQ(s.text(ids::kBackButton), "上一步");
-  EXPECT_EQ(s.enabled(ids::kBackButton), row.back_enabled);
-  EXPECT_EQ(s.text(ids::kNextButton), row.next_caption);
-  EXPECT_EQ(s.enabled(ids::kNextButton), row.next_enabled);
-  EXPECT_EQ(s.text(ids::kExitButton), row.exit_caption);
-  EXPECT_TRUE(s.enabled(ids::kExitButton));
+  EXPECT_EQ(s.text(wizard::ids::kTitleLabel), row.title);
+  EXPECT_EQ(s.text(wizard::ids::kSubtitleLabel), row.subtitle);
+  EXPECT_EQ(s.text(wizard::ids::kBackButton), "上一步");
+  EXPECT_EQ(s.enabled(wizard::ids::kBackButton), row.back_enabled);
+  EXPECT_EQ(s.text(wizard::ids::kNextButton), row.next_caption);
+  EXPECT_EQ(s.enabled(wizard::ids::kNextButton), row.next_enabled);
+  EXPECT_EQ(s.text(wizard::ids::kExitButton), row.exit_caption);
+  EXPECT_TRUE(s.enabled(wizard::ids::kExitButton));
 }
 
 }  // namespace nav_test

@@ -26,10 +26,10 @@ TEST(Navigation, NextAndBackThroughAllEightPages) {
     ASSERT_TRUE(w.next());
     expect_page(w, page);
     if (page == 2) {
-      ASSERT_TRUE(w.type(ids::kProgramFolderEdit, w.dir() + "Pelmora\\"));
+      ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, w.dir() + "Pelmora\\"));
     }
     if (page == 3) {
-      ASSERT_TRUE(w.type(ids::kDatabaseFolderEdit, w.dir() + "MySQL\\"));
+      ASSERT_TRUE(w.type(wizard::ids::kDatabaseFolderEdit, w.dir() + "MySQL\\"));
     }
   }
   w.untick_shortcuts();
@@ -42,11 +42,11 @@ TEST(Navigation, NextAndBackThroughAllEightPages) {
   ASSERT_TRUE(w.post_next());
   // The worker's first line comes after page 5's whole row has been written.
   automation::SetupProcess& s = w.setup();
-  ASSERT_TRUE(nav_test::wait_until([&] { return !s.list_items(ids::kCopyList).empty(); }));
-  EXPECT_FALSE(s.enabled(ids::kBackButton));
+  ASSERT_TRUE(nav_test::wait_until([&] { return !s.list_items(wizard::ids::kCopyList).empty(); }));
+  EXPECT_FALSE(s.enabled(wizard::ids::kBackButton));
   // Next comes back only once the worker has written its closing line.
-  ASSERT_TRUE(nav_test::wait_until([&] { return s.enabled(ids::kNextButton); }, 180000));
-  const std::vector<std::string> lines = s.list_items(ids::kCopyList);
+  ASSERT_TRUE(nav_test::wait_until([&] { return s.enabled(wizard::ids::kNextButton); }, 180000));
+  const std::vector<std::string> lines = s.list_items(wizard::ids::kCopyList);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "程序安装完毕。");
   expect_page(w, 5);
@@ -57,7 +57,7 @@ TEST(Navigation, NextAndBackThroughAllEightPages) {
   ASSERT_TRUE(w.post_next());
   ASSERT_TRUE(nav_test::wait_until(
       [&] {
-        const std::vector<std::string> done = s.list_items(ids::kRegisterList);
+        const std::vector<std::string> done = s.list_items(wizard::ids::kRegisterList);
         return !done.empty() && done.back() == "-- 注册系统组件完毕。";
       },
       120000));

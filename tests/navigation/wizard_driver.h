@@ -20,9 +20,9 @@ namespace nav_test {
 constexpr const char* kWindowTitle = "OrvanePelmora安装程序";
 
 // A control that lies on each page and is visible only while that page shows.
-constexpr int kPageMarker[8] = {ids::kWelcomeLabel,       ids::kLicenceEdit,   ids::kProgramFolderEdit,
-                                ids::kDatabaseFolderEdit, ids::kDesktopShortcutCheck, ids::kCopyList,
-                                ids::kRegisterList,       ids::kFinishText};
+constexpr int kPageMarker[8] = {wizard::ids::kWelcomeLabel,       wizard::ids::kLicenceEdit,   wizard::ids::kProgramFolderEdit,
+                                wizard::ids::kDatabaseFolderEdit, wizard::ids::kDesktopShortcutCheck, wizard::ids::kCopyList,
+                                wizard::ids::kRegisterList,       wizard::ids::kFinishText};
 
 // Polls cond every 50 ms; true as soon as it holds, false after timeout_ms.
 inline bool wait_until(const std::function<bool()>& cond, int timeout_ms = 30000) {
@@ -79,8 +79,8 @@ class WizardDriver {
 
   // Presses Next / Back and waits for its handler (not for pages that show a
   // message box or run long).
-  bool next() { return setup_.click(ids::kNextButton); }
-  bool back() { return setup_.click(ids::kBackButton); }
+  bool next() { return setup_.click(wizard::ids::kNextButton); }
+  bool back() { return setup_.click(wizard::ids::kBackButton); }
 
   // Next from page 0 until `page` is shown (page 0 to 4).
   bool next_to(int page) {
@@ -91,7 +91,7 @@ class WizardDriver {
 
   // Presses Next without waiting for its handler: for page 4 -> 5, whose
   // checks or worker may show a message box.
-  bool post_next() { return setup_.post_click(ids::kNextButton); }
+  bool post_next() { return setup_.post_click(wizard::ids::kNextButton); }
 
   // Waits for a message box of the setup and fills *box.
   bool wait_for_box(automation::MessageBoxInfo* box) { return setup_.wait_for_message_box(box, 60000); }
@@ -99,7 +99,7 @@ class WizardDriver {
   // Unticks the three shortcut boxes of page 4 so no run touches the shared
   // desktop or start menu.
   void untick_shortcuts() {
-    for (int id : {ids::kDesktopShortcutCheck, ids::kProgramsMenuCheck, ids::kStartMenuCheck})
+    for (int id : {wizard::ids::kDesktopShortcutCheck, wizard::ids::kProgramsMenuCheck, wizard::ids::kStartMenuCheck})
       if (setup_.checked(id) == 1) setup_.click(id);
   }
 

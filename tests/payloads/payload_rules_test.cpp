@@ -12,8 +12,8 @@
 
 namespace {
 
-using payload_check::PayloadKind;
-using payload_check::Violation;
+using payloads::check::PayloadKind;
+using payloads::check::Violation;
 
 struct Entry {
   std::string name;
@@ -65,17 +65,17 @@ std::string make_zip(const std::vector<Entry>& entries) {
 
 std::vector<Entry> six_root_files() {
   std::vector<Entry> entries;
-  for (const char* name : payload_check::kRootFiles) entries.push_back({name, 0, 0, "MZ"});
+  for (const char* name : payloads::check::kRootFiles) entries.push_back({name, 0, 0, "MZ"});
   return entries;
 }
 
 std::vector<Violation> check(const std::string& bytes, PayloadKind kind) {
-  return payload_check::check_payload(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kind);
+  return payloads::check::check_payload(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kind);
 }
 
 std::string all(const std::vector<Violation>& found) {
   std::string text;
-  for (const Violation& v : found) text += payload_check::describe(v) + "\n";
+  for (const Violation& v : found) text += payloads::check::describe(v) + "\n";
   return text;
 }
 
@@ -134,29 +134,29 @@ struct BadCase {
 
 TEST(PayloadRules, RefuseOneArchivePerRuleNamingRuleAndEntry) {
   const BadCase cases[] = {
-      {"file before its folder", {{"Help/a.htm"}, {"Help/"}}, payload_check::kRuleFolderOrder, "Help/a.htm"},
-      {"middle level missing", {{"a/"}, {"a/b/c.txt"}}, payload_check::kRuleFolderOrder, "a/b/c.txt"},
-      {"folder entry before its own parent", {{"x/y/"}, {"x/"}}, payload_check::kRuleFolderOrder, "x/y/"},
-      {"GBK folder missing", {{"\xB1\xA8\xB1\xED/a.grf"}}, payload_check::kRuleFolderOrder,
+      {"file before its folder", {{"Help/a.htm"}, {"Help/"}}, payloads::check::kRuleFolderOrder, "Help/a.htm"},
+      {"middle level missing", {{"a/"}, {"a/b/c.txt"}}, payloads::check::kRuleFolderOrder, "a/b/c.txt"},
+      {"folder entry before its own parent", {{"x/y/"}, {"x/"}}, payloads::check::kRuleFolderOrder, "x/y/"},
+      {"GBK folder missing", {{"\xB1\xA8\xB1\xED/a.grf"}}, payloads::check::kRuleFolderOrder,
        "\xB1\xA8\xB1\xED/a.grf"},
-      {"backslash as separator", {{"sub\\x.dll"}}, payload_check::kRuleFolderOrder, "sub\\x.dll"},
-      {"bzip2", {{"big.dat", 12}}, payload_check::kRuleMethods, "big.dat"},
-      {"encrypted", {{"secret.dat", 8, 0x0001}}, payload_check::kRuleNoEncryption, "secret.dat"},
-      {"parent reference", {{"../evil.dll"}}, payload_check::kRuleSafeNames, "../evil.dll"},
-      {"drive letter", {{"C:/evil.dll"}}, payload_check::kRuleSafeNames, "C:/evil.dll"},
-      {"UTF-8 name", {{"\xE6\x8A\xA5.txt", 0, 0x0800}}, payload_check::kRuleGbkNames, "\xE6\x8A\xA5.txt"},
+      {"backslash as separator", {{"sub\\x.dll"}}, payloads::check::kRuleFolderOrder, "sub\\x.dll"},
+      {"bzip2", {{"big.dat", 12}}, payloads::check::kRuleMethods, "big.dat"},
+      {"encrypted", {{"secret.dat", 8, 0x0001}}, payloads::check::kRuleNoEncryption, "secret.dat"},
+      {"parent reference", {{"../evil.dll"}}, payloads::check::kRuleSafeNames, "../evil.dll"},
+      {"drive letter", {{"C:/evil.dll"}}, payloads::check::kRuleSafeNames, "C:/evil.dll"},
+      {"UTF-8 name", {{"\xE6\x8A\xA5.txt", 0, 0x0800}}, payloads::check::kRuleGbkNames, "\xE6\x8A\xA5.txt"},
       // Names Windows refuses or changes: they would fail half-way through an
       // installation, or land under another name than the log records.
-      {"wildcard", {{"a*.txt"}}, payload_check::kRuleSafeNames, "a*.txt"},
-      {"question mark", {{"a?.txt"}}, payload_check::kRuleSafeNames, "a?.txt"},
-      {"less than", {{"a<b.txt"}}, payload_check::kRuleSafeNames, "a<b.txt"},
-      {"greater than", {{"a>b.txt"}}, payload_check::kRuleSafeNames, "a>b.txt"},
-      {"bar", {{"a|b.txt"}}, payload_check::kRuleSafeNames, "a|b.txt"},
-      {"quote", {{"a\"b.txt"}}, payload_check::kRuleSafeNames, "a\"b.txt"},
-      {"trailing dot", {{"readme."}}, payload_check::kRuleSafeNames, "readme."},
-      {"trailing blank", {{"readme.txt "}}, payload_check::kRuleSafeNames, "readme.txt "},
-      {"folder with a trailing dot", {{"docs./"}}, payload_check::kRuleSafeNames, "docs./"},
-      {"device name", {{"aux.h"}}, payload_check::kRuleSafeNames, "aux.h"},
+      {"wildcard", {{"a*.txt"}}, payloads::check::kRuleSafeNames, "a*.txt"},
+      {"question mark", {{"a?.txt"}}, payloads::check::kRuleSafeNames, "a?.txt"},
+      {"less than", {{"a<b.txt"}}, payloads::check::kRuleSafeNames, "a<b.txt"},
+      {"greater than", {{"a>b.txt"}}, payloads::check::kRuleSafeNames, "a>b.txt"},
+      {"bar", {{"a|b.txt"}}, payloads::check::kRuleSafeNames, "a|b.txt"},
+      {"quote", {{"a\"b.txt"}}, payloads::check::kRuleSafeNames, "a\"b.txt"},
+      {"trailing dot", {{"readme."}}, payloads::check::kRuleSafeNames, "readme."},
+      {"trailing blank", {{"readme.txt "}}, payloads::check::kRuleSafeNames, "readme.txt "},
+      {"folder with a trailing dot", {{"docs./"}}, payloads::check::kRuleSafeNames, "docs./"},
+      {"device name", {{"aux.h"}}, payloads::check::kRuleSafeNames, "aux.h"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,13 +192,13 @@ TEST(PayloadRules, RefuseEntriesThatShareTheirBytes) {
   for (int i = 0; i < 4; ++i) shared[b_central + 42 + i] = static_cast<char>((a_header >> (8 * i)) & 0xFF);
   std::vector<Violation> found = check(shared, PayloadKind::ProgramArchive);
   ASSERT_EQ(found.size(), 1u) << all(found);
-  EXPECT_EQ(found[0].rule, payload_check::kRuleZipLayout);
+  EXPECT_EQ(found[0].rule, payloads::check::kRuleZipLayout);
 
   std::string long_header = sound;  // a.txt's extra field reaches into b.txt
   long_header[a_header + 28] = 10;
   found = check(long_header, PayloadKind::ProgramArchive);
   ASSERT_EQ(found.size(), 1u) << all(found);
-  EXPECT_EQ(found[0].rule, payload_check::kRuleZipLayout);
+  EXPECT_EQ(found[0].rule, payloads::check::kRuleZipLayout);
   EXPECT_EQ(found[0].entry, "a.txt");
 }
 
@@ -213,7 +213,7 @@ TEST(PayloadRules, RefuseAProgramArchiveWithoutEachRootFile) {
     entries.push_back({name + "x"});      // nor a longer name
     std::vector<Violation> found = check(make_zip(entries), PayloadKind::ProgramArchive);
     ASSERT_EQ(found.size(), 1u) << all(found);
-    EXPECT_EQ(found[0].rule, payload_check::kRuleRootFiles);
+    EXPECT_EQ(found[0].rule, payloads::check::kRuleRootFiles);
     EXPECT_EQ(found[0].entry, name);
   }
   // A folder entry of that name is no file either.
@@ -236,17 +236,17 @@ TEST(PayloadRules, RefuseWhatIsNoZipOrNoPackage) {
   for (const std::string& bytes : {std::string(), std::string("PK"), no_header, cut, bad_offset, stray_local}) {
     std::vector<Violation> found = check(bytes, PayloadKind::DatabaseArchive);
     ASSERT_FALSE(found.empty());
-    EXPECT_EQ(found[0].rule, payload_check::kRuleZipLayout) << all(found);
+    EXPECT_EQ(found[0].rule, payloads::check::kRuleZipLayout) << all(found);
   }
   EXPECT_EQ(all(check(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1rest", 12), PayloadKind::DriverPackage)), "");
   std::vector<Violation> found = check(good, PayloadKind::DriverPackage);
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].rule, payload_check::kRuleInstallerPackage);
+  EXPECT_EQ(found[0].rule, payloads::check::kRuleInstallerPackage);
 }
 
 TEST(PayloadRules, MessageNamesTheRuleAndShowsGbkBytesReadably) {
-  Violation v{payload_check::kRuleFolderOrder, "\xB1\xA8\xB1\xED/a.grf", "its folder '\xB1\xA8\xB1\xED/' has no folder entry before it"};
-  EXPECT_EQ(payload_check::describe(v),
+  Violation v{payloads::check::kRuleFolderOrder, "\xB1\xA8\xB1\xED/a.grf", "its folder '\xB1\xA8\xB1\xED/' has no folder entry before it"};
+  EXPECT_EQ(payloads::check::describe(v),
             "rule \"every folder entry ahead of the entries inside it\" broken by entry "
             "'\\xB1\\xA8\\xB1\\xED/a.grf': its folder '\\xB1\\xA8\\xB1\\xED/' has no folder entry before it");
 }

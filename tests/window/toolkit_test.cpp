@@ -25,14 +25,14 @@ constexpr int kList = 12;
 constexpr int kLabel = 13;
 const char kTitle[] = "工具包测试窗口";
 
-ui::WindowSpec small_window() {
-  ui::WindowSpec w;
+platform::ui::WindowSpec small_window() {
+  platform::ui::WindowSpec w;
   w.id = kWindow;
   w.title = kTitle;
   w.width = 300;
   w.height = 200;
-  auto add = [&](int id, ui::Kind kind, int y, uint32_t flags) {
-    ui::ControlSpec c;
+  auto add = [&](int id, platform::ui::Kind kind, int y, uint32_t flags) {
+    platform::ui::ControlSpec c;
     c.id = id;
     c.kind = kind;
     c.parent = kWindow;
@@ -43,22 +43,22 @@ ui::WindowSpec small_window() {
     c.flags = flags;
     w.controls.push_back(c);
   };
-  add(kEdit, ui::Kind::EditBox, 10, ui::kAutoHScroll | ui::kSunkenEdge | ui::kTabStop);
-  add(kBar, ui::Kind::ProcessBar, 40, ui::kThinBorder);
-  add(kList, ui::Kind::ListBox, 70, ui::kSunkenEdge | ui::kVScroll);
+  add(kEdit, platform::ui::Kind::EditBox, 10, platform::ui::kAutoHScroll | platform::ui::kSunkenEdge | platform::ui::kTabStop);
+  add(kBar, platform::ui::Kind::ProcessBar, 40, platform::ui::kThinBorder);
+  add(kList, platform::ui::Kind::ListBox, 70, platform::ui::kSunkenEdge | platform::ui::kVScroll);
   w.controls.back().height = 60;
-  add(kLabel, ui::Kind::Label, 140, ui::kVCentre);
+  add(kLabel, platform::ui::Kind::Label, 140, platform::ui::kVCentre);
   return w;
 }
 
 // Shows the small window; `body` runs in the created event and must end by
-// arranging ui::destroy_window().
-void run_window(std::function<void()> body, ui::Events events = {}) {
-  ASSERT_TRUE(ui::initialise());
-  ui::enable_visual_style(1);
+// arranging platform::ui::destroy_window().
+void run_window(std::function<void()> body, platform::ui::Events events = {}) {
+  ASSERT_TRUE(platform::ui::initialise());
+  platform::ui::enable_visual_style(1);
   events.created = std::move(body);
-  ui::set_events(events);
-  ASSERT_EQ(ui::show_window_modal(small_window()), 0);
+  platform::ui::set_events(events);
+  ASSERT_EQ(platform::ui::show_window_modal(small_window()), 0);
 }
 
 struct Range {
@@ -66,7 +66,7 @@ struct Range {
 };
 
 Range bar_state() {
-  HWND bar = ui::control_handle(kBar);
+  HWND bar = platform::ui::control_handle(kBar);
   return {static_cast<int>(SendMessageA(bar, PBM_GETRANGE, TRUE, 0)),
           static_cast<int>(SendMessageA(bar, PBM_GETRANGE, FALSE, 0)),
           static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0))};
@@ -87,52 +87,52 @@ TEST(Toolkit, ProgressValuesAreClampedAndTheRangeOrdered) {
   };
   run_window([&] {
     for (const Step& s : steps) {
-      ui::set_progress_minimum(kBar, 0);
-      ui::set_progress_maximum(kBar, 100);
-      ui::set_progress_position(kBar, 0);
-      ui::set_progress_minimum(kBar, s.min);
-      ui::set_progress_maximum(kBar, s.max);
-      ui::set_progress_position(kBar, s.pos);
+      platform::ui::set_progress_minimum(kBar, 0);
+      platform::ui::set_progress_maximum(kBar, 100);
+      platform::ui::set_progress_position(kBar, 0);
+      platform::ui::set_progress_minimum(kBar, s.min);
+      platform::ui::set_progress_maximum(kBar, s.max);
+      platform::ui::set_progress_position(kBar, s.pos);
       Range r = bar_state();
       EXPECT_EQ(r.low, s.expected.low) << s.what;
       EXPECT_EQ(r.high, s.expected.high) << s.what;
       EXPECT_EQ(r.pos, s.expected.pos) << s.what;
-      EXPECT_EQ(ui::get_progress_position(kBar), s.expected.pos) << s.what;
+      EXPECT_EQ(platform::ui::get_progress_position(kBar), s.expected.pos) << s.what;
     }
     // A position set before the range narrows is pulled into the new range.
-    ui::set_progress_minimum(kBar, 0);
-    ui::set_progress_maximum(kBar, 100);
-    ui::set_progress_position(kBar, 70);
-    ui::set_progress_maximum(kBar, 40);
+    platform::ui::set_progress_minimum(kBar, 0);
+    platform::ui::set_progress_maximum(kBar, 100);
+    platform::ui::set_progress_position(kBar, 70);
+    platform::ui::set_progress_maximum(kBar, 40);
     EXPECT_EQ(bar_state().pos, 40);
-    ui::destroy_window();
+    platform::ui::destroy_window();
   });
 }
 
 TEST(Toolkit, SetTextOnAnEditBoxRaisesTextChangedExactlyOnce) {
   int changes = 0;
-  ui::Events events;
+  platform::ui::Events events;
   events.text_changed = [&](int id) {
     EXPECT_EQ(id, kEdit);
     ++changes;
   };
   run_window(
       [&] {
-        ui::set_text(kEdit, "C:\\Program Files\\测试\\");
+        platform::ui::set_text(kEdit, "C:\\Program Files\\测试\\");
         EXPECT_EQ(changes, 1);
-        ui::set_text(kEdit, "C:\\Program Files\\测试\\");  // unchanged text: still once
+        platform::ui::set_text(kEdit, "C:\\Program Files\\测试\\");  // unchanged text: still once
         EXPECT_EQ(changes, 2);
-        EXPECT_EQ(ui::get_text(kEdit), "C:\\Program Files\\测试\\");
+        EXPECT_EQ(platform::ui::get_text(kEdit), "C:\\Program Files\\测试\\");
         // A change by the user (typing replaces the selection) is raised too.
-        HWND edit = ui::control_handle(kEdit);
+        HWND edit = platform::ui::control_handle(kEdit);
         SendMessageA(edit, EM_SETSEL, 0, -1);
         SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("D:\\"));
         EXPECT_EQ(changes, 3);
         // Labels have no such event.
-        ui::set_text(kLabel, "标签文字");
+        platform::ui::set_text(kLabel, "标签文字");
         EXPECT_EQ(changes, 3);
-        EXPECT_EQ(ui::get_text(kLabel), "标签文字");
-        ui::destroy_window();
+        EXPECT_EQ(platform::ui::get_text(kLabel), "标签文字");
+        platform::ui::destroy_window();
       },
       events);
 }
@@ -141,7 +141,7 @@ TEST(Toolkit, WorkerControlOperationsTakeEffectOnTheInterfaceThread) {
   DWORD ui_thread = GetCurrentThreadId();
   std::atomic<int> changed_on_ui{0};
   std::thread worker;
-  ui::Events events;
+  platform::ui::Events events;
   events.text_changed = [&](int) {
     if (GetCurrentThreadId() == ui_thread) ++changed_on_ui;
   };
@@ -149,26 +149,26 @@ TEST(Toolkit, WorkerControlOperationsTakeEffectOnTheInterfaceThread) {
     EXPECT_EQ(GetCurrentThreadId(), ui_thread);
     EXPECT_EQ(code, 42);
     worker.join();
-    ui::destroy_window();
+    platform::ui::destroy_window();
   };
   run_window(
       [&] {
         worker = std::thread([&] {
           // Each call returns only after the interface thread carried it out.
           for (int i = 0; i < 30; ++i) {
-            int index = ui::list_add(kList, "第" + std::to_string(i) + "行");
+            int index = platform::ui::list_add(kList, "第" + std::to_string(i) + "行");
             EXPECT_EQ(index, i);
-            ui::list_set_top(kList, index);
+            platform::ui::list_set_top(kList, index);
           }
-          EXPECT_EQ(SendMessageA(ui::control_handle(kList), LB_GETCOUNT, 0, 0), 30);
-          EXPECT_GT(SendMessageA(ui::control_handle(kList), LB_GETTOPINDEX, 0, 0), 20);
-          ui::set_text(kEdit, "由工作线程写入");
+          EXPECT_EQ(SendMessageA(platform::ui::control_handle(kList), LB_GETCOUNT, 0, 0), 30);
+          EXPECT_GT(SendMessageA(platform::ui::control_handle(kList), LB_GETTOPINDEX, 0, 0), 20);
+          platform::ui::set_text(kEdit, "由工作线程写入");
           EXPECT_EQ(changed_on_ui.load(), 1);
-          EXPECT_EQ(ui::get_text(kEdit), "由工作线程写入");
-          ui::set_progress_position(kBar, 500);
-          EXPECT_EQ(ui::get_progress_position(kBar), 100);
-          EXPECT_EQ(ui::list_add(999, "no such list"), -1);
-          ui::post_notice(42);
+          EXPECT_EQ(platform::ui::get_text(kEdit), "由工作线程写入");
+          platform::ui::set_progress_position(kBar, 500);
+          EXPECT_EQ(platform::ui::get_progress_position(kBar), 100);
+          EXPECT_EQ(platform::ui::list_add(999, "no such list"), -1);
+          platform::ui::post_notice(42);
         });
       },
       events);
@@ -177,10 +177,10 @@ TEST(Toolkit, WorkerControlOperationsTakeEffectOnTheInterfaceThread) {
 TEST(Toolkit, VisualStyleOneFramesStandardControlsFlatInItsBlue) {
   const COLORREF blue = RGB(123, 158, 189);
   std::vector<COLORREF> corners;
-  ui::Events events;
+  platform::ui::Events events;
   events.notice = [&](int) {  // the window is on screen by now
     for (int id : {kEdit, kBar, kList}) {
-      HWND hwnd = ui::control_handle(id);
+      HWND hwnd = platform::ui::control_handle(id);
       RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
       RECT r;
       GetWindowRect(hwnd, &r);
@@ -191,9 +191,9 @@ TEST(Toolkit, VisualStyleOneFramesStandardControlsFlatInItsBlue) {
       corners.push_back(GetPixel(dc, (r.right - r.left) / 2, 0));
       ReleaseDC(hwnd, dc);
     }
-    ui::destroy_window();
+    platform::ui::destroy_window();
   };
-  run_window([] { ui::post_notice(0); }, events);
+  run_window([] { platform::ui::post_notice(0); }, events);
   ASSERT_EQ(corners.size(), 9u);
   for (size_t i = 0; i < corners.size(); ++i) EXPECT_EQ(corners[i], blue) << "pixel " << i;
 }
@@ -227,18 +227,18 @@ TEST(Toolkit, MessageBoxFromAWorkerBelongsToTheWorkerAndLeavesTheWindowWorking) 
     std::atomic<DWORD> worker_id{0};
     int answer = 0;
     std::thread worker, watcher;
-    ui::Events events;
+    platform::ui::Events events;
     events.notice = [&](int) {
       worker.join();
       watcher.join();
-      ui::destroy_window();
+      platform::ui::destroy_window();
     };
     run_window(
         [&] {
           worker = std::thread([&] {
             worker_id = GetCurrentThreadId();
-            answer = ui::message_box("工作线程的提示", ui::kMbIconExclamation, c.title);
-            ui::post_notice(0);
+            answer = platform::ui::message_box("工作线程的提示", platform::ui::kMbIconExclamation, c.title);
+            platform::ui::post_notice(0);
           });
           watcher = std::thread([&] {
             HWND box = nullptr;
@@ -253,10 +253,10 @@ TEST(Toolkit, MessageBoxFromAWorkerBelongsToTheWorkerAndLeavesTheWindowWorking) 
             GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
             seen.text = buffer;
             seen.thread = GetWindowThreadProcessId(box, nullptr);
-            seen.owner_window_enabled = IsWindowEnabled(ui::window_handle()) != 0;
+            seen.owner_window_enabled = IsWindowEnabled(platform::ui::window_handle()) != 0;
             DWORD_PTR r = 0;
             seen.interface_responsive =
-                SendMessageTimeoutA(ui::window_handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &r) != 0;
+                SendMessageTimeoutA(platform::ui::window_handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &r) != 0;
             PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
           });
         },
@@ -281,8 +281,8 @@ struct Shown {
 
 Shown shown_now() {
   Shown s;
-  HWND list = ui::control_handle(kList);
-  HWND bar = ui::control_handle(kBar);
+  HWND list = platform::ui::control_handle(kList);
+  HWND bar = platform::ui::control_handle(kBar);
   const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
     char buffer[64] = {};
@@ -325,7 +325,7 @@ TEST(Toolkit, PostedWritesReachTheWindowInOrderBeforeTheWorkersNextStep) {
   Shown at_notice;
   std::vector<std::string> expected = {"界面线程"};
   HANDLE busy = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  ui::Events events;
+  platform::ui::Events events;
   events.notice = [&](int code) {
     if (code == kBusy) {  // the window is held up while the worker goes on
       SetEvent(busy);
@@ -335,31 +335,31 @@ TEST(Toolkit, PostedWritesReachTheWindowInOrderBeforeTheWorkersNextStep) {
     at_notice = shown_now();
     worker.join();
     watcher.join();
-    ui::destroy_window();
+    platform::ui::destroy_window();
   };
   // Posts lines [from, to), the bar following each line as page 5's does.
   auto post_lines = [](int from, int to) {
     for (int i = from; i < to; ++i) {
-      ui::post_progress_position(kBar, i);
-      ui::post_list_line(kList, "第" + std::to_string(i) + "行");
+      platform::ui::post_progress_position(kBar, i);
+      platform::ui::post_list_line(kList, "第" + std::to_string(i) + "行");
     }
   };
   run_window(
       [&] {
-        ui::post_list_line(kList, "界面线程");
-        EXPECT_EQ(SendMessageA(ui::control_handle(kList), LB_GETCOUNT, 0, 0), 1);
+        platform::ui::post_list_line(kList, "界面线程");
+        EXPECT_EQ(SendMessageA(platform::ui::control_handle(kList), LB_GETCOUNT, 0, 0), 1);
         worker = std::thread([&] {
-          ui::post_progress_range(kBar, 0, 1000);
+          platform::ui::post_progress_range(kBar, 0, 1000);
           post_lines(0, 400);
-          sent_index = ui::list_add(kList, "同步");
-          ui::post_notice(kBusy);
+          sent_index = platform::ui::list_add(kList, "同步");
+          platform::ui::post_notice(kBusy);
           WaitForSingleObject(busy, INFINITE);
           post_lines(400, 700);
           g_box_hook = SetWindowsHookExA(WH_CBT, note_at_box, nullptr, GetCurrentThreadId());
-          ui::message_box("出错了", ui::kMbOk, nullptr);
+          platform::ui::message_box("出错了", platform::ui::kMbOk, nullptr);
           UnhookWindowsHookEx(g_box_hook);
           post_lines(700, 750);
-          ui::post_notice(kDone);
+          platform::ui::post_notice(kDone);
         });
         watcher = std::thread([&] {
           HWND box = nullptr;
@@ -389,7 +389,7 @@ TEST(Toolkit, PostedWritesReachTheWindowInOrderBeforeTheWorkersNextStep) {
 TEST(Toolkit, CloseRequestsAskCanBeClosedButDestroyWindowDoesNot) {
   int asked = 0;
   bool allow = false;
-  ui::Events events;
+  platform::ui::Events events;
   events.can_be_closed = [&] {
     ++asked;
     return allow;
@@ -397,18 +397,18 @@ TEST(Toolkit, CloseRequestsAskCanBeClosedButDestroyWindowDoesNot) {
   events.notice = [&](int step) {
     if (step == 1) {
       EXPECT_EQ(asked, 1);
-      EXPECT_TRUE(IsWindow(ui::window_handle()));  // refused: still there
-      ui::destroy_window();
+      EXPECT_TRUE(IsWindow(platform::ui::window_handle()));  // refused: still there
+      platform::ui::destroy_window();
     }
   };
   run_window(
       [&] {
-        PostMessageA(ui::window_handle(), WM_CLOSE, 0, 0);
-        ui::post_notice(1);
+        PostMessageA(platform::ui::window_handle(), WM_CLOSE, 0, 0);
+        platform::ui::post_notice(1);
       },
       events);
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(ui::window_handle(), nullptr);
+  EXPECT_EQ(platform::ui::window_handle(), nullptr);
 }
 
 // The exit routine reports where it ran; a second run ends the process with
@@ -424,23 +424,23 @@ void exit_routine() {
 
 void start_toolkit_with_exit_routine() {
   g_main_thread = GetCurrentThreadId();
-  ui::initialise();
-  ui::register_exit_routine(exit_routine);
+  platform::ui::initialise();
+  platform::ui::register_exit_routine(exit_routine);
 }
 
 TEST(ToolkitDeathTest, EndProgramFromAWorkerHandsOverAndEndsWithItsCode) {
   EXPECT_EXIT(
       {
         start_toolkit_with_exit_routine();
-        ui::Events events;
+        platform::ui::Events events;
         events.created = [] {
           std::thread([] {
-            ui::end_program(7);
+            platform::ui::end_program(7);
             std::fprintf(stderr, "end_program returned\n");  // never reached
           }).detach();
         };
-        ui::set_events(events);
-        ui::show_window_modal(small_window());
+        platform::ui::set_events(events);
+        platform::ui::show_window_modal(small_window());
         std::fprintf(stderr, "window loop ended\n");
         _exit(50);
       },
@@ -451,10 +451,10 @@ TEST(ToolkitDeathTest, EndProgramOnTheInterfaceThreadRunsTheExitRoutineOnce) {
   EXPECT_EXIT(
       {
         start_toolkit_with_exit_routine();
-        ui::Events events;
-        events.created = [] { ui::end_program(3); };
-        ui::set_events(events);
-        ui::show_window_modal(small_window());
+        platform::ui::Events events;
+        events.created = [] { platform::ui::end_program(3); };
+        platform::ui::set_events(events);
+        platform::ui::show_window_modal(small_window());
         _exit(50);
       },
       ::testing::ExitedWithCode(3), "^exit routine ran on the interface thread\n$");
@@ -464,11 +464,11 @@ TEST(ToolkitDeathTest, ReturningFromTheEntryRoutineRunsTheExitRoutineOnce) {
   EXPECT_EXIT(
       {
         start_toolkit_with_exit_routine();
-        ui::Events events;
-        events.created = [] { ui::destroy_window(); };
-        ui::set_events(events);
-        ui::show_window_modal(small_window());
-        ui::run_message_loop();
+        platform::ui::Events events;
+        events.created = [] { platform::ui::destroy_window(); };
+        platform::ui::set_events(events);
+        platform::ui::show_window_modal(small_window());
+        platform::ui::run_message_loop();
         std::exit(0);  // what returning from main does
       },
       ::testing::ExitedWithCode(0), "^exit routine ran on the interface thread\n$");

@@ -58,15 +58,15 @@ TEST_F(WizardWindow, IsBorderlessCentredWithItsOwnTaskBarButtonAndNoIcon) {
 }
 
 TEST_F(WizardWindow, OpensOnPageZeroWithBackDisabled) {
-  EXPECT_TRUE(app_.visible(ids::kWelcomeLabel));
-  EXPECT_FALSE(app_.visible(ids::kLicenceEdit));
-  EXPECT_FALSE(app_.enabled(ids::kBackButton));
-  EXPECT_TRUE(app_.enabled(ids::kNextButton));
-  EXPECT_TRUE(app_.enabled(ids::kExitButton));
+  EXPECT_TRUE(app_.visible(wizard::ids::kWelcomeLabel));
+  EXPECT_FALSE(app_.visible(wizard::ids::kLicenceEdit));
+  EXPECT_FALSE(app_.enabled(wizard::ids::kBackButton));
+  EXPECT_TRUE(app_.enabled(wizard::ids::kNextButton));
+  EXPECT_TRUE(app_.enabled(wizard::ids::kExitButton));
   // Next and Back move between pages.
-  ASSERT_TRUE(app_.click(ids::kNextButton));
-  EXPECT_TRUE(app_.visible(ids::kLicenceEdit));
-  EXPECT_FALSE(app_.visible(ids::kWelcomeLabel));
+  ASSERT_TRUE(app_.click(wizard::ids::kNextButton));
+  EXPECT_TRUE(app_.visible(wizard::ids::kLicenceEdit));
+  EXPECT_FALSE(app_.visible(wizard::ids::kWelcomeLabel));
 }
 
 TEST_F(WizardWindow, TabCyclesFocusButEnterAndEscapeNeitherMoveItNorClose) {
@@ -77,7 +77,7 @@ TEST_F(WizardWindow, TabCyclesFocusButEnterAndEscapeNeitherMoveItNorClose) {
     focus = focused();
   }
   ASSERT_NE(focus, nullptr);
-  EXPECT_EQ(GetDlgCtrlID(focus), ids::kExitButton);
+  EXPECT_EQ(GetDlgCtrlID(focus), wizard::ids::kExitButton);
   // Keys as the window's thread receives them: posted to the focused control.
   auto post_key = [&](WPARAM key, wchar_t ch) {
     HWND target = focused();
@@ -92,18 +92,18 @@ TEST_F(WizardWindow, TabCyclesFocusButEnterAndEscapeNeitherMoveItNorClose) {
     return GetDlgCtrlID(focused());
   };
   post_key(VK_TAB, L'\t');
-  ASSERT_EQ(wait_focus_leaves(ids::kExitButton), ids::kNextButton);
+  ASSERT_EQ(wait_focus_leaves(wizard::ids::kExitButton), wizard::ids::kNextButton);
   // Enter with the focus on Next, then Tab: one step on from Next (to Exit,
   // Back being disabled), so Enter neither moved the focus nor acted.
   post_key(VK_RETURN, L'\r');
   post_key(VK_TAB, L'\t');
-  EXPECT_EQ(wait_focus_leaves(ids::kNextButton), ids::kExitButton);
+  EXPECT_EQ(wait_focus_leaves(wizard::ids::kNextButton), wizard::ids::kExitButton);
   post_key(VK_ESCAPE, 0x1B);
   post_key(VK_TAB, L'\t');
-  EXPECT_EQ(wait_focus_leaves(ids::kExitButton), ids::kNextButton);
+  EXPECT_EQ(wait_focus_leaves(wizard::ids::kExitButton), wizard::ids::kNextButton);
   EXPECT_TRUE(app_.running());
   EXPECT_TRUE(IsWindowVisible(app_.window()));
-  EXPECT_TRUE(app_.visible(ids::kWelcomeLabel));  // still page 0
+  EXPECT_TRUE(app_.visible(wizard::ids::kWelcomeLabel));  // still page 0
 }
 
 TEST_F(WizardWindow, ClosingOnPageZeroEndsWithCodeZeroAndCreatesNoWorkFolder) {
@@ -115,7 +115,7 @@ TEST_F(WizardWindow, ClosingOnPageZeroEndsWithCodeZeroAndCreatesNoWorkFolder) {
 }
 
 TEST_F(WizardWindow, ClosingAfterLeavingPageZeroAlsoEndsWithCodeZero) {
-  ASSERT_TRUE(app_.click(ids::kNextButton));
+  ASSERT_TRUE(app_.click(wizard::ids::kNextButton));
   PostMessageW(app_.window(), WM_CLOSE, 0, 0);
   DWORD code = 1234;
   ASSERT_TRUE(app_.wait_for_exit(&code));
@@ -128,7 +128,7 @@ TEST_F(WizardWindow, ClosingAfterLeavingPageZeroAlsoEndsWithCodeZero) {
 // nothing: no window, no work folder, nothing in its temporary folder. The
 // first copy is unaffected, and once it has ended a new copy starts normally.
 TEST_F(WizardWindow, ASecondCopySaysTheFirstIsRunningAndTouchesNothing) {
-  ASSERT_TRUE(app_.click(ids::kNextButton));
+  ASSERT_TRUE(app_.click(wizard::ids::kNextButton));
   const std::string second_temp = automation::unique_temp_folder("window2");
   ASSERT_FALSE(second_temp.empty());
   {
@@ -158,7 +158,7 @@ TEST_F(WizardWindow, ASecondCopySaysTheFirstIsRunningAndTouchesNothing) {
     EXPECT_TRUE(automation::folder_entries(second_temp).empty());
   }
   EXPECT_TRUE(app_.running());
-  EXPECT_TRUE(app_.visible(ids::kLicenceEdit));  // still on page 1
+  EXPECT_TRUE(app_.visible(wizard::ids::kLicenceEdit));  // still on page 1
 
   PostMessageW(app_.window(), WM_CLOSE, 0, 0);
   DWORD code = 1234;

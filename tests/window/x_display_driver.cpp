@@ -151,7 +151,7 @@ int run(bool drags, const std::string& temp) {
     put("drag_button_then_background",
         button && drag(win, 20, 200) ? offset_from(win, from) : "none");
     // A click on Next shows page 1 with the licence edit box.
-    put("page1", click(win, 376 + 40, 316 + 16) && wait_for([&] { return setup.visible(ids::kLicenceEdit); })
+    put("page1", click(win, 376 + 40, 316 + 16) && wait_for([&] { return setup.visible(wizard::ids::kLicenceEdit); })
                      ? "yes"
                      : "no");
     from = window_rect(win);
