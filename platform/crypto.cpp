@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include <mutex>
+
 #include "platform/text.h"
 
 namespace platform {
@@ -10,20 +12,28 @@ namespace platform {
 namespace {
 
 // A verify-only context (no key container) of the default PROV_RSA_AES
-// provider, released when it goes out of scope; get() is 0 when none.
+// provider, held while the calling operation runs: one per process, acquired
+// on first use and kept until the process ends (each acquisition loads the
+// provider's DLLs, several milliseconds under Wine, and the work folder's
+// name takes four operations). The operations are serialised on it; get() is
+// 0 when the provider cannot be had (tried again on the next operation).
 class Provider {
  public:
-  Provider() {
-    if (!CryptAcquireContextA(&handle_, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) handle_ = 0;
-  }
-  ~Provider() {
-    if (handle_) CryptReleaseContext(handle_, 0);
+  Provider() : lock_(mutex()) {
+    static HCRYPTPROV handle = 0;
+    if (!handle && !CryptAcquireContextA(&handle, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) handle = 0;
+    handle_ = handle;
   }
   Provider(const Provider&) = delete;
   Provider& operator=(const Provider&) = delete;
   HCRYPTPROV get() const { return handle_; }
 
  private:
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  std::lock_guard<std::mutex> lock_;
   HCRYPTPROV handle_ = 0;
 };
 
