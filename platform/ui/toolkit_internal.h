@@ -45,6 +45,9 @@ struct Control {
   HBRUSH brush = nullptr; // background brush for WM_CTLCOLOR*
   int current_page = 0;   // PageControl
   int progress_min = 0, progress_max = 100, progress_pos = 0;  // ProcessBar
+  // EditBox: its initial text (spec.text) is still to be given to its window
+  // (give_pending_text).
+  bool text_pending = false;
 };
 
 // Everything the toolkit knows of the one wizard window. Read and written on
@@ -107,6 +110,13 @@ Control* find(int id);
 Control* find_by_hwnd(HWND hwnd);
 // PageControl: shows the controls of `page` and hides those of every other page.
 void show_page(Control& container, int page);
+// Gives a multi-line edit box whose page is not shown at start its initial
+// text, if it has not had it yet. Laying out a long word-wrapped text is the
+// dearest part of building the window (tens of milliseconds under Wine), so
+// such a box gets its text only when anything first needs it: its page is
+// shown, or its text, a line or any other edit-box state is asked for or set
+// (standard_subclass), whichever comes first. Nobody sees the box without it.
+void give_pending_text(Control& c);
 
 // ---- painting.cpp ----
 

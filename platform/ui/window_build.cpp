@@ -33,8 +33,17 @@ void show_page(Control& container, int page) {
     Control& c = entry.second;
     if (c.spec.parent != container.spec.id || !c.hwnd) continue;
     bool visible = c.spec.page == page && !(c.spec.flags & kInvisible);
+    if (visible) give_pending_text(c);
     ShowWindow(c.hwnd, visible ? SW_SHOWNA : SW_HIDE);
   }
+}
+
+void give_pending_text(Control& c) {
+  if (!c.text_pending) return;
+  c.text_pending = false;
+  g_wizard.suppress_change = c.spec.id;  // its initial text, not a change
+  SetWindowTextA(c.hwnd, c.spec.text.c_str());
+  g_wizard.suppress_change = 0;
 }
 
 namespace {
@@ -160,15 +169,17 @@ HWND create_control(Control& c) {
     default:
       break;
   }
-  if (text_after_font && !s.text.empty()) {
-    g_wizard.suppress_change = s.id;  // its initial text, not a change
-    SetWindowTextA(hwnd, s.text.c_str());
-    g_wizard.suppress_change = 0;
-  }
+  bool subclassed = false;
   if ((s.kind == Kind::EditBox || s.kind == Kind::ListBox || s.kind == Kind::ProcessBar) &&
       common_controls().set_window_subclass) {
-    common_controls().set_window_subclass(hwnd, standard_subclass, 1, reinterpret_cast<DWORD_PTR>(&c));
+    subclassed = common_controls().set_window_subclass(hwnd, standard_subclass, 1, reinterpret_cast<DWORD_PTR>(&c));
     if (g_wizard.style == 1) SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
+  }
+  if (text_after_font && !s.text.empty()) {
+    // A long text on a later page waits until it is needed; the subclass
+    // sees every request that could need it.
+    c.text_pending = true;
+    if (!subclassed || !(f & kMultiLine) || s.page <= 0) give_pending_text(c);
   }
   return hwnd;
 }

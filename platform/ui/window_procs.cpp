@@ -166,12 +166,23 @@ LRESULT CALLBACK drawn_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
+// Past the edit box's own messages (EM_GETSEL 0x00B0 to EM_GETIMESTATUS 0x00D9).
+constexpr UINT kEditMessagesEnd = 0x00E0;
+
 }  // namespace
 
 // Visual style 1 for standard controls: a flat one-pixel frame instead of the
 // 3-D edge, and window dragging from the progress bar.
 LRESULT CALLBACK standard_subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
   auto* c = reinterpret_cast<Control*>(ref);
+  if (c->text_pending) {
+    // Anything that reads or changes the text or the box's state gets it
+    // first; a new text replaces it.
+    if (msg == WM_SETTEXT) c->text_pending = false;
+    else if (msg == WM_GETTEXT || msg == WM_GETTEXTLENGTH || (msg >= EM_GETSEL && msg < kEditMessagesEnd) ||
+             msg == WM_SETFOCUS || msg == WM_PAINT || (msg == WM_SHOWWINDOW && wp))
+      give_pending_text(*c);
+  }
   switch (msg) {
     case WM_LBUTTONDOWN:
       if (c->spec.kind == Kind::ProcessBar) {

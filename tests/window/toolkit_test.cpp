@@ -137,6 +137,81 @@ TEST(Toolkit, SetTextOnAnEditBoxRaisesTextChangedExactlyOnce) {
       events);
 }
 
+// The small window plus a page container whose page 1 holds a multi-line
+// edit box with a long text.
+constexpr int kPages = 20;
+constexpr int kLongEdit = 21;
+
+platform::ui::WindowSpec window_with_pages(const std::string& long_text) {
+  platform::ui::WindowSpec w = small_window();
+  platform::ui::ControlSpec pages;
+  pages.id = kPages;
+  pages.kind = platform::ui::Kind::PageControl;
+  pages.parent = kWindow;
+  pages.x = 220;
+  pages.width = 70;
+  pages.height = 190;
+  pages.page_count = 2;
+  w.controls.push_back(pages);
+  platform::ui::ControlSpec edit;
+  edit.id = kLongEdit;
+  edit.kind = platform::ui::Kind::EditBox;
+  edit.parent = kPages;
+  edit.page = 1;
+  edit.width = 60;
+  edit.height = 180;
+  edit.text = long_text;
+  edit.flags = platform::ui::kMultiLine | platform::ui::kVScroll | platform::ui::kTabStop;
+  w.controls.push_back(edit);
+  return w;
+}
+
+// The length of the text the edit box itself holds, asked of the EDIT class's
+// own procedure past the toolkit's subclass.
+LRESULT held_text_length(HWND edit) {
+  const auto edit_proc = reinterpret_cast<WNDPROC>(GetClassLongPtrA(edit, GCLP_WNDPROC));
+  return CallWindowProcA(edit_proc, edit, WM_GETTEXTLENGTH, 0, 0);
+}
+
+TEST(Toolkit, ALongTextOnALaterPageIsThereForWhateverFirstNeedsIt) {
+  std::string long_text;
+  for (int i = 0; i < 40; ++i) long_text += "第" + std::to_string(i) + "条：许可协议的一句话，足够长，需要折行。\r\n";
+  const std::string replaced = "换成的文字";
+  struct Case {
+    const char* first_need;
+    std::function<void(HWND edit)> act;
+    const std::string* expected;  // the text the box then holds
+    int text_changes;
+  };
+  const Case cases[] = {
+      {"its page shown", [](HWND) { platform::ui::set_current_page(kPages, 1); }, &long_text, 0},
+      {"its line count asked",
+       [](HWND edit) { EXPECT_GT(SendMessageA(edit, EM_GETLINECOUNT, 0, 0), 40); }, &long_text, 0},
+      {"its text read", [&](HWND) { EXPECT_EQ(platform::ui::get_text(kLongEdit), long_text); }, &long_text, 0},
+      {"a new text set", [&](HWND) { platform::ui::set_text(kLongEdit, replaced); }, &replaced, 1},
+  };
+  for (const Case& c : cases) {
+    int changes = 0;
+    platform::ui::Events events;
+    events.text_changed = [&](int) { ++changes; };
+    events.created = [&] {
+      HWND edit = platform::ui::control_handle(kLongEdit);
+      c.act(edit);
+      // Whatever reads it afterwards finds the same text: the initial one
+      // never comes back over a newer one.
+      EXPECT_EQ(held_text_length(edit), static_cast<LRESULT>(c.expected->size())) << c.first_need;
+      platform::ui::set_current_page(kPages, 1);
+      EXPECT_EQ(platform::ui::get_text(kLongEdit), *c.expected) << c.first_need;
+      EXPECT_EQ(changes, c.text_changes) << c.first_need;
+      platform::ui::destroy_window();
+    };
+    ASSERT_TRUE(platform::ui::initialise());
+    platform::ui::enable_visual_style(1);
+    platform::ui::set_events(events);
+    ASSERT_EQ(platform::ui::show_window_modal(window_with_pages(long_text)), 0);
+  }
+}
+
 TEST(Toolkit, WorkerControlOperationsTakeEffectOnTheInterfaceThread) {
   DWORD ui_thread = GetCurrentThreadId();
   std::atomic<int> changed_on_ui{0};
