@@ -76,6 +76,22 @@ TEST(StartThread, RunsRoutineOnAnotherThreadAndKeepsHandleOpen) {
   EXPECT_TRUE(platform::close_thread_handle(handle));
 }
 
+std::atomic<bool> slow_done{false};
+void slow_run() {
+  Sleep(100);
+  slow_done = true;
+}
+
+TEST(StartThread, WaitForThreadReturnsOnlyOnceTheRoutineHasEnded) {
+  intptr_t handle = 0;
+  ASSERT_TRUE(platform::start_thread(slow_run, &handle));
+  EXPECT_TRUE(platform::wait_for_thread(handle));
+  EXPECT_TRUE(slow_done.load());
+  EXPECT_TRUE(platform::wait_for_thread(handle));  // an ended thread: at once, handle still open
+  EXPECT_TRUE(platform::close_thread_handle(handle));
+  EXPECT_FALSE(platform::wait_for_thread(0));
+}
+
 TEST(StartThread, RefusesMissingRoutineOrVariable) {
   intptr_t handle = 123;
   EXPECT_FALSE(platform::start_thread(nullptr, &handle));
