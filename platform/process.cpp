@@ -59,6 +59,13 @@ bool close_thread_handle(intptr_t handle) {
   return CloseHandle(reinterpret_cast<HANDLE>(handle)) != FALSE;
 }
 
+bool lower_thread_priority(intptr_t handle) {
+  if (!handle) return false;
+  if (SetThreadPriority(reinterpret_cast<HANDLE>(handle), THREAD_PRIORITY_BELOW_NORMAL)) return true;
+  trace_os_failure("SetThreadPriority", "", GetLastError());
+  return false;
+}
+
 bool wait_for_thread(intptr_t handle) {
   if (!handle) return false;
   if (WaitForSingleObject(reinterpret_cast<HANDLE>(handle), INFINITE) == WAIT_OBJECT_0) return true;

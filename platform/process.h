@@ -31,6 +31,11 @@ bool start_thread(ThreadRoutine routine, intptr_t* handle);
 // the handle was not open.
 bool close_thread_handle(intptr_t handle);
 
+// Lowers the thread's scheduling priority to one step below normal, so that
+// the interface thread gets the processor first while both have work. True
+// when set.
+bool lower_thread_priority(intptr_t handle);
+
 // Waits until the thread of a handle from start_thread has ended; the handle
 // stays open. True once it has ended; false for 0 or when waiting fails.
 // Window messages of the caller are not handled meanwhile: wait only for a

@@ -109,6 +109,8 @@ void StartInstallWorker() {
   // the first step would have, with its message.
   if (!platform::start_thread(InstallWorker, &WorkerThreadHandle))
     fail_installation(install::kProgramCopyFailed, platform::last_os_error());
+  // The window keeps answering while the worker unpacks: it comes first.
+  platform::lower_thread_priority(WorkerThreadHandle);
 }
 
 int RunExitCode() { return g_installation_failed ? kInstallFailedExitCode : 0; }

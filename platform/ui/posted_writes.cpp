@@ -29,7 +29,7 @@ namespace {
 
 constexpr DWORD kBatchesPerSecond = 30;
 constexpr DWORD kBatchIntervalMs = 1000 / kBatchesPerSecond;
-constexpr DWORD kBatchBudgetMs = 15;
+constexpr DWORD kBatchBudgetMs = 8;
 // kApplyPosted's wParam: a batch after the interval, or the rest of one now.
 constexpr WPARAM kBatchWhenDue = 0;
 constexpr WPARAM kBatchNow = 1;
@@ -90,7 +90,12 @@ void apply_one(const PostedWrite& w, std::deque<Held>* held) {
 bool apply(DWORD budget_ms) {
   if (g_applying) return true;  // a write's own messages led back here
   g_applying = true;
-  const DWORD start = GetTickCount();
+  // The performance counter, not the tick count: on Windows the tick count
+  // moves in steps of about 16 ms, as long as the whole budget.
+  LARGE_INTEGER frequency, start, now;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  const LONGLONG budget_counts = frequency.QuadPart * budget_ms / 1000;
   std::deque<Held> held;
   bool empty = false;
   for (;;) {
@@ -102,7 +107,7 @@ bool apply(DWORD budget_ms) {
         g_due = false;
         break;
       }
-      if (budget_ms && GetTickCount() - start >= budget_ms) break;
+      if (budget_ms && QueryPerformanceCounter(&now) && now.QuadPart - start.QuadPart >= budget_counts) break;
       w = std::move(g_queue.front());
       g_queue.pop_front();
     }

@@ -82,14 +82,17 @@ void slow_run() {
   slow_done = true;
 }
 
-TEST(StartThread, WaitForThreadReturnsOnlyOnceTheRoutineHasEnded) {
+TEST(StartThread, WaitForThreadReturnsOnlyOnceTheRoutineHasEndedAndItsPriorityCanBeLowered) {
   intptr_t handle = 0;
   ASSERT_TRUE(platform::start_thread(slow_run, &handle));
   EXPECT_TRUE(platform::wait_for_thread(handle));
   EXPECT_TRUE(slow_done.load());
   EXPECT_TRUE(platform::wait_for_thread(handle));  // an ended thread: at once, handle still open
+  EXPECT_TRUE(platform::lower_thread_priority(handle));
+  EXPECT_EQ(GetThreadPriority(reinterpret_cast<HANDLE>(handle)), THREAD_PRIORITY_BELOW_NORMAL);
   EXPECT_TRUE(platform::close_thread_handle(handle));
   EXPECT_FALSE(platform::wait_for_thread(0));
+  EXPECT_FALSE(platform::lower_thread_priority(0));
 }
 
 TEST(StartThread, RefusesMissingRoutineOrVariable) {
