@@ -7,7 +7,6 @@
 #include "wizard/exit_codes.h"
 #include "wizard/globals.h"
 #include "wizard/install_pages.h"
-#include "wizard/layout.h"
 #include "wizard/run_log.h"
 #include "wizard/setup_check.h"
 #include "wizard/single_setup.h"
@@ -40,10 +39,8 @@ int main() {
   }
 
   // Payload integrity: a damaged setup file stops here, before anything is
-  // created. The background picture is rendered and the window toolkit
-  // starts while the payloads are read: they create nothing that outlives the
-  // process and show nothing.
-  if (!silent) platform::ui::start_loading_background(wizard::wizard_window_spec());
+  // created. The window toolkit starts while the payloads are read: it
+  // creates nothing that outlives the process and shows nothing.
   wizard::StartSetupCheck();
   if (!silent) platform::ui::initialise();
   if (!wizard::SetupCheckFinished(!silent)) {

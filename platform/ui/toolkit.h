@@ -106,13 +106,6 @@ void enable_visual_style(int style);
 // Installs the handlers of the window's events (replaces earlier ones).
 void set_events(Events events);
 
-// Starts rendering the background picture of spec (its JPEG at the window's
-// size) on a thread of its own and returns, so that the picture is ready when
-// show_window_modal builds that window; it creates nothing that outlives the
-// process and shows nothing. Optional: without it, or for another picture or
-// size, show_window_modal renders the picture itself. Call at most once.
-void start_loading_background(const WindowSpec& spec);
-
 // Creates the window and its controls from spec, raises created, runs its own
 // message loop and returns 0 once the window is destroyed; -1 when the window
 // could not be created (a message box says so).

@@ -83,40 +83,6 @@ HBITMAP load_background(int resource, int width, int height) {
   return bmp;
 }
 
-// The background picture start_loading_background renders on its own thread.
-struct BackgroundLoad {
-  int resource = 0, width = 0, height = 0;
-  HANDLE thread = nullptr;    // the rendering thread; nullptr when none was started
-  HBITMAP bitmap = nullptr;   // its result, read once the thread has ended
-};
-BackgroundLoad g_background_load;
-
-DWORD WINAPI render_background(LPVOID) {
-  // The picture loader may use COM objects on this thread.
-  const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-  g_background_load.bitmap = load_background(g_background_load.resource, g_background_load.width, g_background_load.height);
-  if (com) CoUninitialize();
-  return 0;
-}
-
-// The background of spec: the one rendered by start_loading_background when
-// it matches, else rendered here.
-HBITMAP background_for(const WindowSpec& spec) {
-  BackgroundLoad& load = g_background_load;
-  if (load.thread) {
-    // The rendering thread never waits for this one.
-    WaitForSingleObject(load.thread, INFINITE);
-    CloseHandle(load.thread);
-    load.thread = nullptr;
-    HBITMAP bitmap = load.bitmap;
-    load.bitmap = nullptr;
-    if (load.resource == spec.background_resource && load.width == spec.width && load.height == spec.height && bitmap)
-      return bitmap;
-    if (bitmap) DeleteObject(bitmap);
-  }
-  return load_background(spec.background_resource, spec.width, spec.height);
-}
-
 // The window a control is created in: the wizard window or its parent control.
 HWND parent_hwnd(const ControlSpec& spec) {
   if (spec.parent == g_wizard.window_id) return g_wizard.window;
@@ -262,15 +228,6 @@ BOOL CALLBACK any_visible_window(HWND hwnd, LPARAM lp) {
 
 }  // namespace
 
-void start_loading_background(const WindowSpec& spec) {
-  BackgroundLoad& load = g_background_load;
-  if (load.thread || spec.background_resource == 0) return;
-  load.resource = spec.background_resource;
-  load.width = spec.width;
-  load.height = spec.height;
-  load.thread = CreateThread(nullptr, 0, render_background, nullptr, 0, nullptr);
-}
-
 int show_window_modal(const WindowSpec& spec) {
   if (!register_classes()) return -1;
   g_wizard.controls.clear();
@@ -287,7 +244,7 @@ int show_window_modal(const WindowSpec& spec) {
     message_box("无法创建向导窗口。", kMbIconHand, nullptr);
     return -1;
   }
-  g_wizard.background = background_for(spec);
+  g_wizard.background = load_background(spec.background_resource, spec.width, spec.height);
   for (const ControlSpec& s : spec.controls) g_wizard.controls[s.id].spec = s;
   // Parents are listed before their children in the description table.
   for (const ControlSpec& s : spec.controls) {

@@ -249,40 +249,6 @@ TEST(Toolkit, WorkerControlOperationsTakeEffectOnTheInterfaceThread) {
       events);
 }
 
-TEST(Toolkit, TheBackgroundPictureIsTheSameRenderedAheadOrWhileTheWindowIsBuilt) {
-  constexpr int kPictureResource = 900;  // toolkit_test.rc
-  // Points of the window's own background, clear of its controls.
-  const POINT points[] = {{250, 20}, {290, 190}, {260, 100}, {5, 195}, {230, 5}};
-  auto pixels_of_window = [&](bool ahead) {
-    platform::ui::WindowSpec spec = small_window();
-    spec.background_resource = kPictureResource;
-    std::vector<COLORREF> pixels;
-    platform::ui::Events events;
-    events.notice = [&](int) {  // the window is on screen by now
-      HWND window = platform::ui::window_handle();
-      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-      HDC dc = GetDC(window);
-      for (const POINT& p : points) pixels.push_back(GetPixel(dc, p.x, p.y));
-      ReleaseDC(window, dc);
-      platform::ui::destroy_window();
-    };
-    events.created = [] { platform::ui::post_notice(0); };
-    EXPECT_TRUE(platform::ui::initialise());
-    platform::ui::set_events(events);
-    if (ahead) platform::ui::start_loading_background(spec);
-    EXPECT_EQ(platform::ui::show_window_modal(spec), 0);
-    return pixels;
-  };
-  const std::vector<COLORREF> built = pixels_of_window(false);
-  const std::vector<COLORREF> ahead = pixels_of_window(true);
-  ASSERT_EQ(built.size(), std::size(points));
-  EXPECT_EQ(ahead, built);
-  // The picture itself, not the plain fill of a window without one.
-  size_t plain = 0;
-  for (COLORREF c : built) plain += c == GetSysColor(COLOR_BTNFACE) ? 1 : 0;
-  EXPECT_LT(plain, built.size());
-}
-
 TEST(Toolkit, VisualStyleOneFramesStandardControlsFlatInItsBlue) {
   const COLORREF blue = RGB(123, 158, 189);
   std::vector<COLORREF> corners;
