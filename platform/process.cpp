@@ -66,13 +66,6 @@ bool lower_thread_priority(intptr_t handle) {
   return false;
 }
 
-bool wait_for_thread(intptr_t handle) {
-  if (!handle) return false;
-  if (WaitForSingleObject(reinterpret_cast<HANDLE>(handle), INFINITE) == WAIT_OBJECT_0) return true;
-  trace_os_failure("WaitForSingleObject", "", GetLastError());
-  return false;
-}
-
 std::string program_command_line() {
   const char* line = GetCommandLineA();
   return line ? std::string(line) : std::string();

@@ -36,12 +36,6 @@ bool close_thread_handle(intptr_t handle);
 // when set.
 bool lower_thread_priority(intptr_t handle);
 
-// Waits until the thread of a handle from start_thread has ended; the handle
-// stays open. True once it has ended; false for 0 or when waiting fails.
-// Window messages of the caller are not handled meanwhile: wait only for a
-// thread that never waits for the caller.
-bool wait_for_thread(intptr_t handle);
-
 // The running program's whole command line as Windows passes it
 // (GetCommandLineA: bytes in the ANSI code page, the program's name first).
 std::string program_command_line();

@@ -38,12 +38,8 @@ int main() {
     return wizard::kExitAlreadyRunning;
   }
 
-  // Payload integrity: a damaged setup file stops here, before anything is
-  // created. The window toolkit starts while the payloads are read: it
-  // creates nothing that outlives the process and shows nothing.
-  wizard::StartSetupCheck();
-  if (!silent) platform::ui::initialise();
-  if (!wizard::SetupCheckFinished(!silent)) {
+  // Payload integrity: a damaged setup file stops here, before anything is created.
+  if (!wizard::CheckSetupIntact(!silent)) {
     if (silent) wizard::log_unattended_refusal(wizard::g_command_line, arguments, wizard::kSetupDamagedText,
                                                wizard::kExitSetupDamaged);
     return wizard::kExitSetupDamaged;
@@ -57,6 +53,7 @@ int main() {
   }
   // ---------------------------------------------------------------------------
 
+  platform::ui::initialise();
   platform::ui::register_exit_routine(wizard::ReleaseGlobals);  // before StartUp, runs however the process ends
   wizard::start_run_log(wizard::g_command_line.log_file, "安装向导", arguments);
   wizard::StartUp();

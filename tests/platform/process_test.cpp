@@ -76,22 +76,13 @@ TEST(StartThread, RunsRoutineOnAnotherThreadAndKeepsHandleOpen) {
   EXPECT_TRUE(platform::close_thread_handle(handle));
 }
 
-std::atomic<bool> slow_done{false};
-void slow_run() {
-  Sleep(100);
-  slow_done = true;
-}
-
-TEST(StartThread, WaitForThreadReturnsOnlyOnceTheRoutineHasEndedAndItsPriorityCanBeLowered) {
+TEST(StartThread, ItsPriorityCanBeLoweredBelowNormal) {
   intptr_t handle = 0;
-  ASSERT_TRUE(platform::start_thread(slow_run, &handle));
-  EXPECT_TRUE(platform::wait_for_thread(handle));
-  EXPECT_TRUE(slow_done.load());
-  EXPECT_TRUE(platform::wait_for_thread(handle));  // an ended thread: at once, handle still open
+  ASSERT_TRUE(platform::start_thread(count_run, &handle));
   EXPECT_TRUE(platform::lower_thread_priority(handle));
   EXPECT_EQ(GetThreadPriority(reinterpret_cast<HANDLE>(handle)), THREAD_PRIORITY_BELOW_NORMAL);
+  EXPECT_EQ(WaitForSingleObject(reinterpret_cast<HANDLE>(handle), 10000), WAIT_OBJECT_0);
   EXPECT_TRUE(platform::close_thread_handle(handle));
-  EXPECT_FALSE(platform::wait_for_thread(0));
   EXPECT_FALSE(platform::lower_thread_priority(0));
 }
 
