@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include "platform/os_error.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -14,7 +15,10 @@ namespace {
 class Provider {
  public:
   Provider() {
-    if (!CryptAcquireContextA(&handle_, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) handle_ = 0;
+    if (!CryptAcquireContextA(&handle_, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) {
+      trace_os_failure("CryptAcquireContextA", "PROV_RSA_AES", GetLastError());
+      handle_ = 0;
+    }
   }
   ~Provider() {
     if (handle_) CryptReleaseContext(handle_, 0);
@@ -31,7 +35,11 @@ class Provider {
 std::string hash(ALG_ID alg, const std::string& bytes) {
   Provider provider;
   HCRYPTHASH h = 0;
-  if (!provider.get() || !CryptCreateHash(provider.get(), alg, 0, 0, &h)) return std::string();
+  if (!provider.get()) return std::string();
+  if (!CryptCreateHash(provider.get(), alg, 0, 0, &h)) {
+    trace_os_failure("CryptCreateHash", "ALG_ID " + std::to_string(alg), GetLastError());
+    return std::string();
+  }
   std::string out;
   DWORD size = 0, size_len = sizeof size;
   if (CryptHashData(h, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0) &&
@@ -61,10 +69,12 @@ std::string encrypt(ALG_ID alg, const std::string& key, std::string data) {
 
   Provider provider;
   HCRYPTKEY k = 0;
-  if (!provider.get() ||
-      !CryptImportKey(provider.get(), reinterpret_cast<const BYTE*>(&blob),
-                      static_cast<DWORD>(sizeof blob.header + sizeof blob.key_size + key.size()), 0, 0, &k))
+  if (!provider.get()) return std::string();
+  if (!CryptImportKey(provider.get(), reinterpret_cast<const BYTE*>(&blob),
+                      static_cast<DWORD>(sizeof blob.header + sizeof blob.key_size + key.size()), 0, 0, &k)) {
+    trace_os_failure("CryptImportKey", "ALG_ID " + std::to_string(alg), GetLastError());
     return std::string();
+  }
   DWORD mode = CRYPT_MODE_ECB;
   DWORD length = static_cast<DWORD>(data.size());
   const bool ok = (alg == CALG_RC4 || CryptSetKeyParam(k, KP_MODE, reinterpret_cast<const BYTE*>(&mode), 0)) &&

@@ -2,12 +2,21 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 namespace platform {
 
 uint32_t last_os_error() { return GetLastError(); }
 
 std::string os_error_text(uint32_t code) {
-  std::string out = "系统错误 " + std::to_string(code);
+  std::string out = "系统错误 ";
+  if (code & 0x80000000u) {  // an HRESULT, written as one
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
+    out += hex;
+  } else {
+    out += std::to_string(code);
+  }
   char* message = nullptr;
   const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                      FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -27,12 +36,19 @@ OsFailureSink g_sink = nullptr;
 
 void set_os_failure_sink(OsFailureSink sink) { g_sink = sink; }
 
-void trace_os_failure(const char* call, const std::string& subject, uint32_t code) {
+void trace_failure(const char* call, const std::string& subject, const std::string& cause) {
   const DWORD kept = GetLastError();
-  const std::string line = std::string(call) + " 失败：" + subject + "（" + os_error_text(code) + "）";
+  const std::string line = std::string(call) + " 失败：" + subject + "（" + cause + "）";
   OutputDebugStringA((line + "\n").c_str());
   if (OsFailureSink sink = g_sink) sink(line);
   SetLastError(kept);
+}
+
+void trace_os_failure(const char* call, const std::string& subject, uint32_t code) {
+  const DWORD kept = GetLastError();  // FormatMessageA may change it
+  const std::string cause = os_error_text(code);
+  SetLastError(kept);
+  trace_failure(call, subject, cause);
 }
 
 }  // namespace platform

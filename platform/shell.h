@@ -29,7 +29,9 @@ bool initialize_com();
 // existing one. ".lnk" is appended when link_file holds no "." at all. target
 // is set unchanged (a URL too); show command SW_SHOW; description, arguments
 // and working_folder are set only when not empty; no icon, no hot key. True
-// when saved. COM must be initialised on the calling thread.
+// when saved; on failure the failed step is traced (os_error.h) with the link's
+// path and its HRESULT is the thread's last error. COM must be initialised on
+// the calling thread.
 bool create_shortcut(const std::string& link_file, const std::string& target,
                      const std::string& description = std::string(),
                      const std::string& arguments = std::string(),
