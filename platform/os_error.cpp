@@ -2,21 +2,12 @@
 
 #include <windows.h>
 
-#include <cstdio>
-
 namespace platform {
 
 uint32_t last_os_error() { return GetLastError(); }
 
 std::string os_error_text(uint32_t code) {
-  std::string out = "系统错误 ";
-  if (code & 0x80000000u) {  // an HRESULT, written as one
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
-    out += hex;
-  } else {
-    out += std::to_string(code);
-  }
+  std::string out = "系统错误 " + std::to_string(code);
   char* message = nullptr;
   const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                      FORMAT_MESSAGE_IGNORE_INSERTS,

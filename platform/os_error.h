@@ -10,8 +10,8 @@ uint32_t last_os_error();
 
 // "系统错误 <code>：<the system's message>" for an OS error code, the message
 // in the ANSI code page without its line break; "系统错误 <code>" when the
-// system has no message for it. The code is decimal, or "0x8007000E" for an
-// HRESULT (the top bit set).
+// system has no message for it. The code is decimal, an HRESULT too (the
+// system's message says what it is).
 std::string os_error_text(uint32_t code);
 
 }  // namespace platform

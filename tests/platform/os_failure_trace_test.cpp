@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,13 +42,8 @@ class OsFailureTrace : public ::testing::Test {
       if (has(line, part)) found.push_back(line);
     return found;
   }
-  // How os_error_text writes a code: decimal, an HRESULT in hex.
-  static std::string code_text(uint32_t code) {
-    if (!(code & 0x80000000u)) return "系统错误 " + std::to_string(code);
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
-    return std::string("系统错误 ") + hex;
-  }
+  // How os_error_text writes a code (an HRESULT too).
+  static std::string code_text(uint32_t code) { return "系统错误 " + std::to_string(code); }
 };
 
 TEST_F(OsFailureTrace, NamesTheCallTheSubjectAndTheErrorAndKeepsTheLastError) {
