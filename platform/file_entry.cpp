@@ -95,7 +95,9 @@ std::string final_path_of(const std::string& path) {
   HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    traced("CreateFileA", path);
+    // Nothing there is an answer.
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) traced("CreateFileA", path);
     return "";
   }
   std::string out = final_path_of_handle(h);
