@@ -150,11 +150,15 @@ class Win32UnpackFiles : public zip::UnpackFiles {
 }  // namespace
 
 int ZipComponent::extract(const std::string& archive, const std::string& destination) {
-  if (archive.empty() || destination.empty()) return -1;
-  if (GetFileAttributesA(archive.c_str()) == INVALID_FILE_ATTRIBUTES) return -1;
-
   current_name_.clear();
   failure_os_error_ = 0;
+  if (archive.empty() || destination.empty()) return -1;
+  if (GetFileAttributesA(archive.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    failure_os_error_ = GetLastError();
+    trace_os_failure("GetFileAttributesA", archive, failure_os_error_);
+    return -1;
+  }
+
   const LeadBytes& rule = system_lead_bytes();
   std::string dest = destination;
   if (last_backslash_position(dest, rule) != dest.size() - 1) dest.push_back('\\');

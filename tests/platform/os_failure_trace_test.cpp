@@ -122,6 +122,12 @@ TEST_F(OsFailureTrace, WrappersTraceTheFailedCallWithItsSubjectAndKeepItsError) 
       {"create_shortcut into a missing folder",
        [&] { return platform::create_shortcut(dir.path() + "无\\链接", "C:\\x.exe"); },
        "失败：" + dir.path() + "无\\链接.lnk", 0},
+      {"extract of a missing archive",
+       [&] {
+         platform::ZipComponent zip;
+         return zip.extract(dir.path() + "没有.tzp", dir.path() + "out\\") == 1;
+       },
+       "GetFileAttributesA 失败：" + dir.path() + "没有.tzp", ERROR_FILE_NOT_FOUND},
       {"write_rcdata_to_file of a missing resource",
        [&] { return platform::write_rcdata_to_file(4242, dir.path() + "payload.bin"); }, "FindResourceA 失败：RCDATA 4242",
        0},
