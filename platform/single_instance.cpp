@@ -28,6 +28,7 @@ struct NamespaceCalls {
   using DeleteBoundary = VOID(WINAPI*)(HANDLE);
   using CreateNamespace = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LPVOID, LPCWSTR);
   using OpenNamespace = HANDLE(WINAPI*)(LPVOID, LPCWSTR);
+  using CloseNamespace = BOOLEAN(WINAPI*)(HANDLE, ULONG);
 
   NamespaceCalls() {
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
@@ -37,14 +38,18 @@ struct NamespaceCalls {
     delete_boundary = reinterpret_cast<DeleteBoundary>(find("DeleteBoundaryDescriptor"));
     create_namespace = reinterpret_cast<CreateNamespace>(find("CreatePrivateNamespaceW"));
     open_namespace = reinterpret_cast<OpenNamespace>(find("OpenPrivateNamespaceW"));
+    close_namespace = reinterpret_cast<CloseNamespace>(find("ClosePrivateNamespace"));
   }
-  bool complete() const { return create_boundary && add_sid && delete_boundary && create_namespace && open_namespace; }
+  bool complete() const {
+    return create_boundary && add_sid && delete_boundary && create_namespace && open_namespace && close_namespace;
+  }
 
   CreateBoundary create_boundary = nullptr;
   AddSid add_sid = nullptr;
   DeleteBoundary delete_boundary = nullptr;
   CreateNamespace create_namespace = nullptr;
   OpenNamespace open_namespace = nullptr;
+  CloseNamespace close_namespace = nullptr;
 };
 
 // An ASCII text in UTF-16 with its terminating zero. (A vector: std::wstring
@@ -71,6 +76,15 @@ InstanceObjects::Made create_mutex(const std::string& name) {
 class Win32InstanceObjects : public InstanceObjects {
  public:
   explicit Win32InstanceObjects(const SingleInstanceNames& names) : names_(names) {}
+
+  // A refused copy lets go of the namespace at once: once its creator has
+  // ended it can no longer be opened, and while other handles to it stay open
+  // one of the same name may not be made anew, so a copy started then would
+  // fall back to the Global name.
+  void leave_namespace() {
+    if (namespace_) NamespaceCalls().close_namespace(namespace_, 0);
+    namespace_ = nullptr;
+  }
 
   Made enter_admin_namespace() override {
     const NamespaceCalls calls;
@@ -143,7 +157,9 @@ class Win32InstanceObjects : public InstanceObjects {
 
 bool claim_single_instance(const SingleInstanceNames& names) {
   Win32InstanceObjects objects(names);
-  return claim_single_instance(objects);
+  const bool claimed = claim_single_instance(objects);
+  if (!claimed) objects.leave_namespace();
+  return claimed;
 }
 
 }  // namespace platform
