@@ -22,6 +22,10 @@ check() {  # check <description> <actual> <expected>
   if [ "$2" == "$3" ]; then echo "ok   $1"; else echo "FAIL $1: got '$2', expected '$3'"; fail=1; fi
 }
 
+for tool in Xvfb xdotool xwininfo; do
+  command -v $tool >/dev/null || { echo "FAIL $tool is missing (scripts/setup.sh installs it)"; exit 1; }
+done
+
 display=
 for n in $(seq 91 140); do
   if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=$n; break; fi
