@@ -79,7 +79,9 @@ for r in $(seq 1 "$rounds"); do
 done
 # The Wine side must have produced the same files as unzip. Compared by
 # content: unzip keeps the archive's GBK name bytes, Wine writes UTF-8 names.
-contents() { (cd "$1" && find . -type f -exec md5sum {} + | awk '{ print $1 }' | sort); }
+# md5sum marks a line whose name it had to escape (a GBK trail byte 0x5C is
+# a backslash) with a leading backslash: dropped, the digest is the same.
+contents() { (cd "$1" && find . -type f -exec md5sum {} + | awk '{ sub(/^\\/, "", $1); print $1 }' | sort); }
 [ "$(contents "$work/unzip")" = "$(contents "$work/wine")" ] || { echo "trees differ" >&2; exit 1; }
 
 c=$(median "${component[@]}") f=$(median "${floor[@]}") u=$(median "${unzipped[@]}")
