@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -21,7 +22,7 @@ std::string convert(const std::string& text, UINT from, UINT to) {
   if (text.empty()) return std::string();
   const int wide_count = MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   if (wide_count <= 0) return std::string();
-  std::wstring wide(static_cast<size_t>(wide_count), L'\0');
+  std::vector<wchar_t> wide(static_cast<size_t>(wide_count));
   MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), &wide[0], wide_count);
   const int count = WideCharToMultiByte(to, 0, wide.data(), wide_count, nullptr, 0, nullptr, nullptr);
   if (count <= 0) return std::string();
