@@ -6,15 +6,14 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/sync.h"
+
 namespace platform {
 
 namespace {
 
 // One lock for every log: lines of two threads never interleave.
-std::mutex& log_lock() {
-  static std::mutex lock;
-  return lock;
-}
+ExclusiveLock g_log_lock;
 
 HANDLE as_handle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
@@ -62,7 +61,7 @@ bool TextLog::open(const std::string& path, uint32_t* os_error) {
 }
 
 void TextLog::line(const std::string& text) {
-  std::lock_guard<std::mutex> guard(log_lock());
+  std::lock_guard<ExclusiveLock> guard(g_log_lock);
   if (!handle_) return;
   SYSTEMTIME t;
   GetLocalTime(&t);
@@ -76,7 +75,7 @@ void TextLog::line(const std::string& text) {
 }
 
 void TextLog::close() {
-  std::lock_guard<std::mutex> guard(log_lock());
+  std::lock_guard<ExclusiveLock> guard(g_log_lock);
   if (!handle_) return;
   CloseHandle(as_handle(handle_));
   handle_ = 0;
