@@ -9,9 +9,11 @@
 # function a table describes. An exception the C++ runtime throws through
 # such code (out of memory in a std::string) ends the program, as an uncaught
 # exception did before. Code that catches (the table engine) is left out.
+# Nor do they ask for run-time type information (no typeid, no dynamic_cast),
+# so none is emitted for their classes and std::function holds no type_info.
 function(shipped_code)
   foreach(target ${ARGN})
-    target_compile_options(${target} PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables)
+    target_compile_options(${target} PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables -fno-rtti)
   endforeach()
 endfunction()
 
