@@ -6,6 +6,8 @@
 // includes windows.h).
 #include <windows.h>
 
+#include <atomic>
+
 namespace platform {
 
 // An SRW lock taken exclusively; a BasicLockable, so std::lock_guard holds it.
@@ -30,9 +32,12 @@ class Once {
   Once& operator=(const Once&) = delete;
 
   // Calls fn the first time any thread gets here; a thread that comes while
-  // it runs waits until it has returned. Later calls return at once.
+  // it runs waits until it has returned. Later calls return at once, without
+  // a call into the system (some callers ask on every character).
   void call(void (*fn)()) {
+    if (done_.load(std::memory_order_acquire)) return;
     InitOnceExecuteOnce(&once_, run, reinterpret_cast<PVOID>(fn), nullptr);
+    done_.store(true, std::memory_order_release);
   }
 
  private:
@@ -41,6 +46,7 @@ class Once {
     return TRUE;
   }
   INIT_ONCE once_ = INIT_ONCE_STATIC_INIT;
+  std::atomic<bool> done_{false};
 };
 
 }  // namespace platform
