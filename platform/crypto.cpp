@@ -3,35 +3,39 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include <atomic>
+
 #include "platform/text.h"
 
 namespace platform {
 
 namespace {
 
-// A verify-only context (no key container) of the default PROV_RSA_AES
-// provider, released when it goes out of scope; get() is 0 when none.
-class Provider {
- public:
-  Provider() {
-    if (!CryptAcquireContextA(&handle_, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) handle_ = 0;
-  }
-  ~Provider() {
-    if (handle_) CryptReleaseContext(handle_, 0);
-  }
-  Provider(const Provider&) = delete;
-  Provider& operator=(const Provider&) = delete;
-  HCRYPTPROV get() const { return handle_; }
-
- private:
-  HCRYPTPROV handle_ = 0;
-};
+// The process's one verify-only context (no key container) of the default
+// PROV_RSA_AES provider, acquired on first use and kept until the process
+// ends; 0 when none can be had (tried again on the next call). Acquiring sets
+// the provider up afresh each time, tens of milliseconds under load, and one
+// work-folder name takes four digests. A verify context holds no keys, so
+// there is nothing to release early, and the Microsoft providers allow one
+// provider handle to be used from several threads (only CRYPT_NEWKEYSET and
+// CRYPT_DELETEKEYSET acquisitions are not thread-safe); each digest keeps its
+// own hash and key handles.
+HCRYPTPROV provider() {
+  static std::atomic<HCRYPTPROV> shared{0};
+  HCRYPTPROV handle = shared.load();
+  if (handle) return handle;
+  if (!CryptAcquireContextA(&handle, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return 0;
+  HCRYPTPROV first = 0;
+  if (shared.compare_exchange_strong(first, handle)) return handle;
+  CryptReleaseContext(handle, 0);  // another thread got there first
+  return first;
+}
 
 // Hash of bytes with alg (CALG_SHA_256, CALG_MD5); empty on failure.
 std::string hash(ALG_ID alg, const std::string& bytes) {
-  Provider provider;
+  const HCRYPTPROV context = provider();
   HCRYPTHASH h = 0;
-  if (!provider.get() || !CryptCreateHash(provider.get(), alg, 0, 0, &h)) return std::string();
+  if (!context || !CryptCreateHash(context, alg, 0, 0, &h)) return std::string();
   std::string out;
   DWORD size = 0, size_len = sizeof size;
   if (CryptHashData(h, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0) &&
@@ -59,10 +63,10 @@ std::string encrypt(ALG_ID alg, const std::string& key, std::string data) {
   blob.key_size = static_cast<DWORD>(key.size());
   key.copy(reinterpret_cast<char*>(blob.key), key.size());
 
-  Provider provider;
+  const HCRYPTPROV context = provider();
   HCRYPTKEY k = 0;
-  if (!provider.get() ||
-      !CryptImportKey(provider.get(), reinterpret_cast<const BYTE*>(&blob),
+  if (!context ||
+      !CryptImportKey(context, reinterpret_cast<const BYTE*>(&blob),
                       static_cast<DWORD>(sizeof blob.header + sizeof blob.key_size + key.size()), 0, 0, &k))
     return std::string();
   DWORD mode = CRYPT_MODE_ECB;
