@@ -8,10 +8,10 @@
 // Wine prefers its built-in DLLs to any file; told to prefer a native
 // comctl32 for a program (its AppDefaults key: WINEDLLOVERRIDES in a child's
 // environment is not read), it searches for the file as Windows does,
-// program folder first. Only comctl32 is planted: with
-// version.dll or uxtheme.dll preferred native, Wine's own built-in DLLs load
-// them from the program's folder while resolving their imports, which says
-// something about Wine's loader, not about the setup.
+// program folder first. Only comctl32 is planted. Planted version.dll and
+// uxtheme.dll, also preferred native, were loaded from the program's folder
+// under Wine; the setup itself never loads them, Wine's built-in system DLLs
+// do, and those differ from Windows' in what they import and how they search.
 #include <windows.h>
 #include <tlhelp32.h>
 
