@@ -6,6 +6,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/code_page.h"
@@ -60,9 +61,37 @@ static std::vector<wchar_t> widen(const std::string& text) {
   return out;
 }
 
+bool is_web_address(const std::string& text) {
+  for (const char* scheme : {"http://", "https://"}) {
+    const size_t n = std::strlen(scheme);
+    if (text.size() <= n) continue;
+    size_t i = 0;
+    for (; i < n; ++i) {
+      const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+      if (c != scheme[i]) break;
+    }
+    if (i == n) return true;
+  }
+  return false;
+}
+
+// The system's explorer.exe, in the shared Windows folder (not a Terminal
+// Services user's own one); empty when that folder is not known.
+static std::string system_explorer() {
+  char buf[MAX_PATH + 1] = {};
+  const UINT n = GetSystemWindowsDirectoryA(buf, sizeof buf);
+  if (n == 0 || n >= sizeof buf) return std::string();
+  return with_one_backslash(std::string(buf, n)) + "explorer.exe";
+}
+
 bool create_shortcut(const std::string& link_file, const std::string& target, const std::string& description,
                      const std::string& arguments, const std::string& working_folder) {
   if (link_file.empty()) return false;
+  if (is_web_address(target)) {
+    const std::string explorer = system_explorer();
+    if (explorer.empty() || !arguments.empty()) return false;
+    return create_shortcut(link_file, explorer, description, target, working_folder);
+  }
   std::string file = link_file;
   // "." is ASCII and never a GBK trail byte, so a byte search is exact.
   if (file.find('.') == std::string::npos) file += ".lnk";

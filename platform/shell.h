@@ -27,9 +27,17 @@ bool initialize_com();
 
 // Writes a shortcut file through IShellLinkA + IPersistFile::Save, replacing an
 // existing one. ".lnk" is appended when link_file holds no "." at all. target
-// is set unchanged (a URL too); show command SW_SHOW; description, arguments
-// and working_folder are set only when not empty; no icon, no hot key. True
-// when saved. COM must be initialised on the calling thread.
+// is a file's path, set unchanged, or a web address ("http://" or "https://",
+// any case): a shell link's target is a path (Wine stores an address given
+// as one relative to the current folder), so such a link starts the system's
+// explorer.exe with the address as its argument, which opens it with the
+// user's browser of the moment; `arguments` must then be empty. Show command
+// SW_SHOW; description, arguments and working_folder are set only when not
+// empty; no icon, no hot key. True when saved. COM must be initialised on the
+// calling thread.
+// True when text starts with "http://" or "https://", in any case.
+bool is_web_address(const std::string& text);
+
 bool create_shortcut(const std::string& link_file, const std::string& target,
                      const std::string& description = std::string(),
                      const std::string& arguments = std::string(),

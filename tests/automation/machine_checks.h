@@ -43,7 +43,7 @@ inline std::string registry_text(HKEY root, const std::string& key, const char* 
 // What a .lnk file holds, read back through IShellLinkA; all empty when it
 // cannot be loaded. COM must be initialised on the calling thread.
 struct ShortcutFields {
-  std::string target, description, working_folder;
+  std::string target, arguments, description, working_folder;
 };
 inline ShortcutFields shortcut_fields(const std::string& link) {
   ShortcutFields result;
@@ -59,6 +59,8 @@ inline ShortcutFields shortcut_fields(const std::string& link) {
       char text[INFOTIPSIZE] = "";
       if (SUCCEEDED(shell_link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH))) result.target = text;
       text[0] = '\0';
+      if (SUCCEEDED(shell_link->GetArguments(text, sizeof text))) result.arguments = text;
+      text[0] = '\0';
       if (SUCCEEDED(shell_link->GetDescription(text, sizeof text))) result.description = text;
       text[0] = '\0';
       if (SUCCEEDED(shell_link->GetWorkingDirectory(text, MAX_PATH))) result.working_folder = text;
@@ -67,6 +69,14 @@ inline ShortcutFields shortcut_fields(const std::string& link) {
   }
   shell_link->Release();
   return result;
+}
+
+// What a shortcut to a web address runs: explorer.exe in the Windows folder
+// (which opens the address it is given with the user's browser).
+inline std::string explorer_in_windows_folder() {
+  char folder[MAX_PATH] = "";
+  GetWindowsDirectoryA(folder, MAX_PATH);
+  return std::string(folder) + "\\explorer.exe";
 }
 
 // The target of a .lnk file; empty on failure.

@@ -174,14 +174,15 @@ TEST(Install, FullInstallWithEveryShortcutRunFromAFolderWithPlantedTools) {
   EXPECT_STRCASEEQ(shortcut_target(links.programs).c_str(), (f.program + "Pelmora_System.exe").c_str());
   EXPECT_STRCASEEQ(shortcut_target(links.group_program).c_str(), (f.program + "Pelmora_System.exe").c_str());
   EXPECT_STRCASEEQ(shortcut_target(links.group_uninstall).c_str(), (f.program + "Orvane_Uninstall.exe").c_str());
-  // This run's help shortcut (none was left before it), with its
-  // description. Its target is not compared: the address is given to
-  // IShellLinkA::SetPath, which Wine stores as a file path relative to the
-  // current folder ("...\\https:\\www.orvane.example\\..."), so the shortcut
-  // does not reach the address under Wine; what Windows makes of it is open.
+  // This run's help shortcut (none was left before it): it starts the
+  // Windows folder's explorer.exe, a program that is there, with the maker's
+  // address, which explorer opens with the user's browser.
   const ShortcutFields help = shortcut_fields(links.group_help);
+  EXPECT_STRCASEEQ(help.target.c_str(), explorer_in_windows_folder().c_str());
+  EXPECT_NE(GetFileAttributesA(help.target.c_str()), INVALID_FILE_ATTRIBUTES) << help.target;
+  EXPECT_EQ(help.arguments, "https://www.orvane.example/pelmora/help/");
   EXPECT_EQ(help.description, "在线使用帮助");
-  EXPECT_NE(help.target, "");
+  EXPECT_EQ(help.working_folder, "");
   expect_components_registered_from(f.program);
 
   const std::string driver = demo_driver_file();

@@ -114,6 +114,36 @@ TEST_F(CreateShortcut, ReplacesAnExistingShortcut) {
   EXPECT_EQ(read_link(dir.path() + "link.lnk").path, b);
 }
 
+// A shell link's target is a path: an address given as one becomes a path
+// relative to the current folder. A link to an address starts the Windows
+// folder's explorer.exe with the address, which opens it with the browser.
+TEST_F(CreateShortcut, AWebAddressIsOpenedByExplorer) {
+  char windows[MAX_PATH] = "";
+  ASSERT_GT(GetWindowsDirectoryA(windows, MAX_PATH), 0u);
+  const std::string explorer = std::string(windows) + "\\explorer.exe";
+  for (const std::string address : {"https://www.orvane.example/pelmora/help/", "HTTP://Example.test/a?b=1&c=%20"}) {
+    SCOPED_TRACE(address);
+    ASSERT_TRUE(platform::create_shortcut(dir.path() + "在线帮助", address, "在线使用帮助"));
+    LinkFields f = read_link(dir.path() + "在线帮助.lnk");
+    EXPECT_STRCASEEQ(f.path.c_str(), explorer.c_str());
+    EXPECT_TRUE(is_file(f.path));
+    EXPECT_EQ(f.arguments, address);
+    EXPECT_EQ(f.description, "在线使用帮助");
+    EXPECT_EQ(f.working, "");
+  }
+  // Arguments of its own have no place beside the address: refused, nothing written.
+  EXPECT_FALSE(platform::create_shortcut(dir.path() + "other", "https://www.orvane.example/", "", "/x"));
+  EXPECT_FALSE(is_file(dir.path() + "other.lnk"));
+}
+
+TEST(IsWebAddress, OnlyHttpAndHttpsWithSomethingAfterThem) {
+  for (const char* text : {"http://a", "https://www.orvane.example/", "HTTPS://A", "hTtP://x/y z"})
+    EXPECT_TRUE(platform::is_web_address(text)) << text;
+  for (const char* text : {"", "http://", "https://", "http:/a", "https:\\a", "ftp://a", "xhttp://a", " http://a",
+                           "C:\\http\\a.exe", "http\x1A//a", "htt\x10://a"})
+    EXPECT_FALSE(platform::is_web_address(text)) << text;
+}
+
 TEST_F(CreateShortcut, FailsWithoutNameOrFolder) {
   EXPECT_FALSE(platform::create_shortcut("", "C:\\x.exe"));
   EXPECT_FALSE(platform::create_shortcut(dir.path() + "missing\\link", "C:\\x.exe"));

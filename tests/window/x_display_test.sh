@@ -22,6 +22,10 @@ check() {  # check <description> <actual> <expected>
   if [ "$2" == "$3" ]; then echo "ok   $1"; else echo "FAIL $1: got '$2', expected '$3'"; fail=1; fi
 }
 
+for tool in Xvfb xdotool xwininfo; do
+  command -v $tool >/dev/null || { echo "FAIL $tool is missing (scripts/setup.sh installs it)"; exit 1; }
+done
+
 display=
 for n in $(seq 91 140); do
   if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=$n; break; fi
@@ -40,13 +44,27 @@ for _ in $(seq 200); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.05; do
 export DISPLAY=:$display KEEP_DISPLAY=1
 driver_w=$(winepath -w "$driver" 2>/dev/null)
 
+# The whole test ends within CTest's timeout (300 s): each desktop gets what
+# is left of this budget. Its driver is told to end 30 s before that (its
+# deadline covers every wait; Wine's start and the desktop's end take the
+# rest), and a desktop still there at the end is killed and reported.
+budget=270
 # in_desktop <size> <out> [drags]: the driver alone in a new desktop of that
-# size; returns when the desktop has ended. The driver's own deadline (150 s)
-# ends it first; this bound only keeps a Wine that hangs from hanging CTest.
+# size; returns when the desktop has ended.
 in_desktop() {
-  local size=$1 out=$2; shift 2
-  timeout 240 "$wine_run" explorer "/desktop=xd$$_$size,$size" "$driver_w" "$(winepath -w "$out")" "$@" \
-    </dev/null >/dev/null 2>&1
+  local size=$1 out=$2 left=$(( budget - SECONDS )) rc; shift 2
+  if [ $left -le 40 ]; then
+    echo "FAIL $size: only $left s of the test's $budget s left, too little to start a desktop"
+    return 1
+  fi
+  timeout -k 5 $left "$wine_run" explorer "/desktop=xd$$_$size,$size" "$driver_w" "$(winepath -w "$out")" \
+    $(( left - 30 )) "$@" </dev/null >/dev/null 2>&1
+  rc=$?
+  if [ $rc == 124 ] || [ $rc == 137 ]; then
+    echo "FAIL $size: the desktop was still there after $left s (its driver's deadline: $(( left - 30 )) s); killed"
+    return 1
+  fi
+  return 0
 }
 # value <out> <name>: the value of one line; "missing" when there is none.
 value() {
@@ -58,9 +76,11 @@ value() {
 for size in 1024x768 1280x1024; do
   out=$work/$size.txt
   : >"$out"
-  if [ "$size" == 1280x1024 ]; then in_desktop "$size" "$out" drags; else in_desktop "$size" "$out"; fi
+  if [ "$size" == 1280x1024 ]; then in_desktop "$size" "$out" drags; else in_desktop "$size" "$out"; fi || fail=1
+  gave_up=$(awk '$1 == "gave_up" { print $2 }' "$out")
+  [ -z "$gave_up" ] || { echo "FAIL $size: the driver's deadline passed while it waited for $gave_up"; fail=1; }
   # Only the lines the driver may write, each once.
-  unexpected=$(awk '!/^(started|window|screen|size|position|frame|drag_background|drag_label|drag_button_then_background|page1|drag_edit_then_background|exit|end) [^ ]+$/ || seen[$1]++' "$out")
+  unexpected=$(awk '$1 != "gave_up" && (!/^(started|window|screen|size|position|frame|drag_background|drag_label|drag_button_then_background|page1|drag_edit_then_background|exit|end) [^ ]+$/ || seen[$1]++)' "$out")
   check "$size: driver output well formed" "$unexpected" ""
   check "$size: driver ran to its end" "$(value "$out" end)" "yes"
   check "$size: screen size" "$(value "$out" screen)" "$size"
