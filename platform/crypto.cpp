@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "platform/os_error.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -24,7 +25,10 @@ HCRYPTPROV provider() {
   static std::atomic<HCRYPTPROV> shared{0};
   HCRYPTPROV handle = shared.load();
   if (handle) return handle;
-  if (!CryptAcquireContextA(&handle, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return 0;
+  if (!CryptAcquireContextA(&handle, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) {
+    trace_os_failure("CryptAcquireContextA", "PROV_RSA_AES", GetLastError());
+    return 0;
+  }
   HCRYPTPROV first = 0;
   if (shared.compare_exchange_strong(first, handle)) return handle;
   CryptReleaseContext(handle, 0);  // another thread got there first
@@ -35,7 +39,11 @@ HCRYPTPROV provider() {
 std::string hash(ALG_ID alg, const std::string& bytes) {
   const HCRYPTPROV context = provider();
   HCRYPTHASH h = 0;
-  if (!context || !CryptCreateHash(context, alg, 0, 0, &h)) return std::string();
+  if (!context) return std::string();
+  if (!CryptCreateHash(context, alg, 0, 0, &h)) {
+    trace_os_failure("CryptCreateHash", "ALG_ID " + std::to_string(alg), GetLastError());
+    return std::string();
+  }
   std::string out;
   DWORD size = 0, size_len = sizeof size;
   if (CryptHashData(h, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0) &&
@@ -65,10 +73,12 @@ std::string encrypt(ALG_ID alg, const std::string& key, std::string data) {
 
   const HCRYPTPROV context = provider();
   HCRYPTKEY k = 0;
-  if (!context ||
-      !CryptImportKey(context, reinterpret_cast<const BYTE*>(&blob),
-                      static_cast<DWORD>(sizeof blob.header + sizeof blob.key_size + key.size()), 0, 0, &k))
+  if (!context) return std::string();
+  if (!CryptImportKey(context, reinterpret_cast<const BYTE*>(&blob),
+                      static_cast<DWORD>(sizeof blob.header + sizeof blob.key_size + key.size()), 0, 0, &k)) {
+    trace_os_failure("CryptImportKey", "ALG_ID " + std::to_string(alg), GetLastError());
     return std::string();
+  }
   DWORD mode = CRYPT_MODE_ECB;
   DWORD length = static_cast<DWORD>(data.size());
   const bool ok = (alg == CALG_RC4 || CryptSetKeyParam(k, KP_MODE, reinterpret_cast<const BYTE*>(&mode), 0)) &&

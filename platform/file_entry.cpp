@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "platform/os_error.h"
+
 namespace platform {
 
 namespace {
@@ -20,9 +22,17 @@ std::string without_long_prefix(std::string path) {
   return path;
 }
 
+// Traces the call that just failed with the path it was about; false. The
+// thread's last error stays the call's.
+bool traced(const char* call, const std::string& path) {
+  trace_os_failure(call, path, GetLastError());
+  return false;
+}
+
 std::string final_path_of_handle(HANDLE h) {
   char buf[MAX_PATH * 2];
   DWORD n = GetFinalPathNameByHandleA(h, buf, sizeof buf, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (n == 0) traced("GetFinalPathNameByHandleA", "");
   if (n == 0 || n >= sizeof buf) return "";
   return without_long_prefix(std::string(buf, n));
 }
@@ -84,7 +94,12 @@ bool FileEntry::remove(unsigned long* error) {
 std::string final_path_of(const std::string& path) {
   HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "";
+  if (h == INVALID_HANDLE_VALUE) {
+    // Nothing there is an answer.
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) traced("CreateFileA", path);
+    return "";
+  }
   std::string out = final_path_of_handle(h);
   CloseHandle(h);
   return out;
@@ -94,13 +109,13 @@ bool read_whole_file(const std::string& path, std::string* bytes) {
   bytes->clear();
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  if (h == INVALID_HANDLE_VALUE) return traced("CreateFileA", path);
   bool ok = true;
   char buf[65536];
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(h, buf, sizeof buf, &got, nullptr)) {
-      ok = false;
+      ok = traced("ReadFile", path);
       break;
     }
     if (got == 0) break;
@@ -111,11 +126,11 @@ bool read_whole_file(const std::string& path, std::string* bytes) {
 }
 
 bool copy_new_file(const std::string& from, const std::string& to) {
-  return CopyFileA(from.c_str(), to.c_str(), TRUE) != FALSE;
+  return CopyFileA(from.c_str(), to.c_str(), TRUE) || traced("CopyFileA", from + " → " + to);
 }
 
 bool delete_at_reboot(const std::string& path) {
-  return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
+  return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) || traced("MoveFileExA", path);
 }
 
 std::string own_program_path() {
@@ -131,8 +146,10 @@ std::string create_private_folder(const std::string& parent) {
   // inherited from the parent, whose own list may let every user write.
   PSECURITY_DESCRIPTOR sd = nullptr;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;WD)",
-                                                            SDDL_REVISION_1, &sd, nullptr))
+                                                            SDDL_REVISION_1, &sd, nullptr)) {
+    traced("ConvertStringSecurityDescriptorToSecurityDescriptorA", parent);
     return "";
+  }
   SECURITY_ATTRIBUTES sa = {sizeof sa, sd, FALSE};
   std::string made;
   LARGE_INTEGER counter;
@@ -144,7 +161,10 @@ std::string create_private_folder(const std::string& parent) {
     const std::string path = parent + name;
     // CreateDirectoryA fails on anything already there, a link included.
     if (CreateDirectoryA(path.c_str(), &sa)) made = path + "\\";
-    else if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+      traced("CreateDirectoryA", path);
+      break;
+    }
   }
   LocalFree(sd);
   return made;

@@ -2,6 +2,8 @@
 // One file or folder opened for inspection and removal without following a
 // link: the handle names the entry itself, so what is checked (where it really
 // lies, its times) is what gets removed, even if the path is changed meanwhile.
+// FileEntry gives its OS errors back to the caller; the free functions below
+// trace a failed call with its path (os_error.h), nothing there excepted.
 #include <cstdint>
 #include <string>
 

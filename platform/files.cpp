@@ -3,9 +3,25 @@
 #include <windows.h>
 
 #include "platform/code_page.h"
+#include "platform/os_error.h"
 #include "platform/text.h"
 
 namespace platform {
+
+namespace {
+
+// Traces the call that just failed with the path it was about; false. The
+// thread's last error stays the call's.
+bool traced(const char* call, const std::string& path) {
+  trace_os_failure(call, path, GetLastError());
+  return false;
+}
+
+// A path that is not there: for a delete nothing was left to do, and for a
+// lookup that is an answer, so neither is traced.
+bool is_missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+}  // namespace
 
 bool file_exists(const std::string& path) {
   if (path.empty()) return false;
@@ -18,7 +34,10 @@ bool file_exists(const std::string& path) {
 
 bool create_directory(const std::string& path) {
   if (path.empty()) return false;
-  return CreateDirectoryA(path.c_str(), nullptr) != FALSE;
+  if (CreateDirectoryA(path.c_str(), nullptr)) return true;
+  // A name that is taken is an answer callers act on (drawing another one).
+  if (GetLastError() != ERROR_ALREADY_EXISTS) traced("CreateDirectoryA", path);
+  return false;
 }
 
 bool folder_exists(const std::string& path) {
@@ -52,14 +71,22 @@ bool create_folder_path(const std::string& path) {
     if (end == 0) continue;
     std::string level = path.substr(0, end);
     if (folder_exists(level)) continue;
-    if (!CreateDirectoryA(level.c_str(), nullptr) && !folder_exists(level)) return false;
+    if (CreateDirectoryA(level.c_str(), nullptr)) continue;
+    const DWORD error = GetLastError();
+    if (folder_exists(level)) continue;  // made by someone else meanwhile
+    // The level's own error, not the folder check's.
+    trace_os_failure("CreateDirectoryA", level, error);
+    SetLastError(error);
+    return false;
   }
   return folder_exists(path);
 }
 
 bool delete_file(const std::string& path) {
   if (path.empty()) return false;
-  return DeleteFileA(path.c_str()) != FALSE;
+  if (DeleteFileA(path.c_str())) return true;
+  if (!is_missing(GetLastError())) traced("DeleteFileA", path);
+  return false;
 }
 
 namespace {
@@ -131,7 +158,10 @@ void remove_tree_below(const std::string& folder) {
   // folder ends with a backslash
   WIN32_FIND_DATAA data;
   HANDLE h = FindFirstFileA((folder + "*.*").c_str(), &data);
-  if (h == INVALID_HANDLE_VALUE) return;
+  if (h == INVALID_HANDLE_VALUE) {
+    traced("FindFirstFileA", folder);
+    return;
+  }
   do {
     if (data.cFileName[0] == '.') continue;
     std::string child = folder + data.cFileName;
@@ -139,10 +169,10 @@ void remove_tree_below(const std::string& folder) {
       // A junction or folder link is removed as a link: what it points to
       // lies outside the tree being deleted.
       if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) remove_tree_below(child + "\\");
-      RemoveDirectoryA(child.c_str());
+      if (!RemoveDirectoryA(child.c_str())) traced("RemoveDirectoryA", child);
     } else {
       if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileA(child.c_str());
+      if (!DeleteFileA(child.c_str())) traced("DeleteFileA", child);
     }
   } while (FindNextFileA(h, &data));
   FindClose(h);
@@ -154,15 +184,28 @@ void remove_tree_below(const std::string& folder) {
 // checked here. Invalid when it is no folder or is a link or junction.
 HANDLE pin_real_folder(const std::string& folder) {
   const DWORD attributes = GetFileAttributesA(folder.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-      (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (!is_missing(GetLastError())) traced("GetFileAttributesA", folder);
     return INVALID_HANDLE_VALUE;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    trace_failure("删除文件夹", folder, "不是文件夹，或是链接、连接点");
+    return INVALID_HANDLE_VALUE;
+  }
   HANDLE h = CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return h;
+  if (h == INVALID_HANDLE_VALUE) {
+    traced("CreateFileA", folder);
+    return h;
+  }
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+  if (!GetFileInformationByHandle(h, &info)) {
+    traced("GetFileInformationByHandle", folder);
+    CloseHandle(h);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    trace_failure("删除文件夹", folder, "不是文件夹，或是链接、连接点");
     CloseHandle(h);
     return INVALID_HANDLE_VALUE;
   }
@@ -175,7 +218,10 @@ bool delete_directory(const std::string& path) {
   size_t start = path.find_first_not_of(' ');
   if (start == std::string::npos) return false;
   std::string p = path.substr(start);
-  if (!is_deletable_folder_path(p)) return false;
+  if (!is_deletable_folder_path(p)) {
+    trace_failure("删除文件夹", p, "根、含 . 或 .. 的路径或设备路径，不删除");
+    return false;
+  }
   // Joining with "\" must not double a separator the caller already gave (a
   // 0x5C that is the second byte of a double-byte character is no separator).
   std::string folder = p;
@@ -187,7 +233,8 @@ bool delete_directory(const std::string& path) {
   CloseHandle(pin);
   // Should a link take the folder's place in this instant, removing it
   // removes the link, never what it points to.
-  return RemoveDirectoryA(folder.c_str()) != FALSE;
+  if (RemoveDirectoryA(folder.c_str())) return true;
+  return traced("RemoveDirectoryA", folder);
 }
 
 namespace {
@@ -200,7 +247,7 @@ struct ByteBlock {
 bool write_blocks(const std::string& path, const std::vector<ByteBlock>& blocks) {
   if (path.empty()) return false;
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  if (h == INVALID_HANDLE_VALUE) return traced("CreateFileA", path);
   bool ok = true;
   for (const ByteBlock& block : blocks) {
     const char* bytes = static_cast<const char*>(block.data);
@@ -208,12 +255,12 @@ bool write_blocks(const std::string& path, const std::vector<ByteBlock>& blocks)
     while (ok && done < block.size) {
       DWORD want = static_cast<DWORD>(block.size - done > (1u << 30) ? (1u << 30) : block.size - done);
       DWORD wrote = 0;
-      if (!WriteFile(h, bytes + done, want, &wrote, nullptr) || wrote == 0) ok = false;
+      if (!WriteFile(h, bytes + done, want, &wrote, nullptr) || wrote == 0) ok = traced("WriteFile", path);
       done += wrote;
     }
     if (!ok) break;
   }
-  if (!CloseHandle(h)) ok = false;
+  if (!CloseHandle(h)) ok = traced("CloseHandle", path);
   return ok;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // File-system services: thin layers over the Win32 ANSI file calls. Paths are
-// GBK texts; failures come back as results, never as exceptions.
+// GBK texts; failures come back as results, never as exceptions. A call that
+// fails is traced with its path (os_error.h), except where the failure is an
+// answer (a name taken, nothing there to delete); the thread's last error is
+// left as the failed call set it.
 #include <cstdint>
 #include <string>
 #include <vector>

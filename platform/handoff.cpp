@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/os_error.h"
+
 namespace platform {
 
 namespace {
@@ -13,11 +15,20 @@ void close_if_open(void*& h) {
   h = nullptr;
 }
 
+// What the trace names the pipe by.
+constexpr char kPipe[] = "交接管道";
+
+// Traces the call that just failed; false. The last error stays the call's.
+bool traced(const char* call, const std::string& subject) {
+  trace_os_failure(call, subject, GetLastError());
+  return false;
+}
+
 bool write_all(HANDLE h, const void* data, DWORD size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     DWORD wrote = 0;
-    if (!WriteFile(h, p, size, &wrote, nullptr) || wrote == 0) return false;
+    if (!WriteFile(h, p, size, &wrote, nullptr) || wrote == 0) return traced("WriteFile", kPipe);
     p += wrote;
     size -= wrote;
   }
@@ -28,7 +39,7 @@ bool read_all(HANDLE h, void* data, DWORD size) {
   char* p = static_cast<char*>(data);
   while (size > 0) {
     DWORD got = 0;
-    if (!ReadFile(h, p, size, &got, nullptr) || got == 0) return false;
+    if (!ReadFile(h, p, size, &got, nullptr) || got == 0) return traced("ReadFile", kPipe);
     p += got;
     size -= got;
   }
@@ -46,14 +57,14 @@ Handoff::~Handoff() {
 bool Handoff::prepare(uintptr_t* answer_handle, uintptr_t* waiter_handle) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr, write_end = nullptr;
-  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return false;
+  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return traced("CreatePipe", kPipe);
   read_end_ = read_end;
   write_end_ = write_end;
   // Only the write end goes to the second process.
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
   HANDLE self = nullptr;
   if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self, SYNCHRONIZE, TRUE, 0))
-    return false;
+    return traced("DuplicateHandle", kPipe);
   self_ = self;
   *answer_handle = reinterpret_cast<uintptr_t>(write_end);
   *waiter_handle = reinterpret_cast<uintptr_t>(self);
@@ -80,6 +91,7 @@ bool Handoff::start(const std::string& command_line) {
   const DWORD flags = ok ? EXTENDED_STARTUPINFO_PRESENT : 0;
   const bool started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                                       &si.StartupInfo, &pi) != FALSE;
+  if (!started) traced("CreateProcessA", command_line);
   if (ok) DeleteProcThreadAttributeList(list);
   if (started) {
     CloseHandle(pi.hThread);

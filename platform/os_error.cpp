@@ -27,12 +27,19 @@ OsFailureSink g_sink = nullptr;
 
 void set_os_failure_sink(OsFailureSink sink) { g_sink = sink; }
 
-void trace_os_failure(const char* call, const std::string& subject, uint32_t code) {
+void trace_failure(const char* call, const std::string& subject, const std::string& cause) {
   const DWORD kept = GetLastError();
-  const std::string line = std::string(call) + " 失败：" + subject + "（" + os_error_text(code) + "）";
+  const std::string line = std::string(call) + " 失败：" + subject + "（" + cause + "）";
   OutputDebugStringA((line + "\n").c_str());
   if (OsFailureSink sink = g_sink) sink(line);
   SetLastError(kept);
+}
+
+void trace_os_failure(const char* call, const std::string& subject, uint32_t code) {
+  const DWORD kept = GetLastError();  // FormatMessageA may change it
+  const std::string cause = os_error_text(code);
+  SetLastError(kept);
+  trace_failure(call, subject, cause);
 }
 
 }  // namespace platform

@@ -10,7 +10,8 @@ uint32_t last_os_error();
 
 // "系统错误 <code>：<the system's message>" for an OS error code, the message
 // in the ANSI code page without its line break; "系统错误 <code>" when the
-// system has no message for it.
+// system has no message for it. The code is decimal, an HRESULT too (the
+// system's message says what it is).
 std::string os_error_text(uint32_t code);
 
 }  // namespace platform
@@ -32,5 +33,9 @@ void set_os_failure_sink(OsFailureSink sink);
 // failed. Never shown to the user; the wizard's messages stay as they are.
 // The thread's last OS error is left as it was.
 void trace_os_failure(const char* call, const std::string& subject, uint32_t code);
+
+// The same for a failure that is no OS error (an archive entry whose data are
+// wrong, a path refused before any call): "<call> 失败：<subject>（<cause>）".
+void trace_failure(const char* call, const std::string& subject, const std::string& cause);
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <sddl.h>
 
+#include "platform/os_error.h"
+
 namespace platform {
 
 namespace {
@@ -39,21 +41,23 @@ std::string private_folder_sddl() {
 }
 
 bool create_private_folder(const std::string& path, uint32_t* os_error) {
-  auto fail = [os_error](DWORD error) {
+  // The failed call is traced with the folder's path.
+  auto fail = [os_error, &path](const char* call, DWORD error) {
+    trace_os_failure(call, path, error);
     if (os_error) *os_error = error;
     return false;
   };
-  if (path.empty()) return fail(ERROR_INVALID_NAME);
+  if (path.empty()) return fail("CreateDirectoryA", ERROR_INVALID_NAME);
   const std::string sddl = private_folder_sddl();
-  if (sddl.empty()) return fail(GetLastError());
+  if (sddl.empty()) return fail("GetTokenInformation", GetLastError());
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
-    return fail(GetLastError());
+    return fail("ConvertStringSecurityDescriptorToSecurityDescriptorA", GetLastError());
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
   const BOOL made = CreateDirectoryA(path.c_str(), &attributes);
   const DWORD error = made ? ERROR_SUCCESS : GetLastError();
   LocalFree(descriptor);
-  return made ? true : fail(error);
+  return made ? true : fail("CreateDirectoryA", error);
 }
 
 }  // namespace platform

@@ -67,6 +67,7 @@ std::string program_command_line() {
 std::string system_folder() {
   char buf[MAX_PATH + 1];
   UINT n = GetSystemDirectoryA(buf, sizeof buf);
+  if (n == 0) trace_os_failure("GetSystemDirectoryA", "", GetLastError());
   if (n == 0 || n >= sizeof buf) return std::string();
   std::string out(buf, n);
   if (out.back() != '\\') out.push_back('\\');

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/os_error.h"
+
 namespace platform {
 
 namespace {
@@ -17,12 +19,30 @@ HKEY root_key(RegistryRoot root) {
   return HKEY_LOCAL_MACHINE;
 }
 
+// "HKLM\key" and the like, for the trace.
+std::string key_path(RegistryRoot root, const std::string& key) {
+  switch (root) {
+    case RegistryRoot::kLocalMachine: return "HKLM\\" + key;
+    case RegistryRoot::kCurrentUser: return "HKCU\\" + key;
+    case RegistryRoot::kClassesRoot: return "HKCR\\" + key;
+  }
+  return key;
+}
+
+// "HKLM\key → name" (the default value "@").
+std::string value_path(RegistryRoot root, const std::string& key, const std::string& name) {
+  return key_path(root, key) + " → " + (name.empty() ? "@" : name);
+}
+
 bool set_value(RegistryRoot root, const std::string& key, const std::string& name, DWORD type, const void* data,
                DWORD size) {
   HKEY h = nullptr;
   LONG rc = RegCreateKeyExA(root_key(root), key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr);
-  if (rc == ERROR_SUCCESS) {
+  if (rc != ERROR_SUCCESS) {
+    trace_os_failure("RegCreateKeyExA", key_path(root, key), static_cast<uint32_t>(rc));
+  } else {
     rc = RegSetValueExA(h, name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+    if (rc != ERROR_SUCCESS) trace_os_failure("RegSetValueExA", value_path(root, key, name), static_cast<uint32_t>(rc));
     RegCloseKey(h);
   }
   // The registry functions return their error; last_os_error() reports it.
@@ -35,7 +55,13 @@ bool get_value(RegistryRoot root, const std::string& key, const std::string& nam
                std::vector<char>* data) {
   data->clear();
   HKEY h = nullptr;
-  if (RegOpenKeyExA(root_key(root), key.c_str(), 0, KEY_QUERY_VALUE, &h) != ERROR_SUCCESS) return false;
+  const LONG opened = RegOpenKeyExA(root_key(root), key.c_str(), 0, KEY_QUERY_VALUE, &h);
+  if (opened != ERROR_SUCCESS) {
+    // A missing key is an answer; anything else (no access) is traced.
+    if (opened != ERROR_FILE_NOT_FOUND)
+      trace_os_failure("RegOpenKeyExA", key_path(root, key), static_cast<uint32_t>(opened));
+    return false;
+  }
   DWORD type = 0, size = 0;
   LONG rc = RegQueryValueExA(h, name.c_str(), nullptr, &type, nullptr, &size);
   if (rc == ERROR_SUCCESS && type == wanted) {
@@ -43,6 +69,8 @@ bool get_value(RegistryRoot root, const std::string& key, const std::string& nam
     rc = RegQueryValueExA(h, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data->data()), &size);
     data->resize(size);
   }
+  if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
+    trace_os_failure("RegQueryValueExA", value_path(root, key, name), static_cast<uint32_t>(rc));
   RegCloseKey(h);
   return rc == ERROR_SUCCESS && type == wanted;
 }
@@ -100,9 +128,12 @@ bool registry_key_exists(RegistryRoot root, const std::string& key) {
 
 bool registry_delete_key(RegistryRoot root, const std::string& key) {
   if (key.empty()) return false;  // never the root itself
-  RegDeleteTreeA(root_key(root), key.c_str());
-  RegDeleteKeyA(root_key(root), key.c_str());
-  return !registry_key_exists(root, key);
+  const LONG tree = RegDeleteTreeA(root_key(root), key.c_str());
+  const LONG rc = RegDeleteKeyA(root_key(root), key.c_str());
+  if (!registry_key_exists(root, key)) return true;
+  if (tree != ERROR_SUCCESS) trace_os_failure("RegDeleteTreeA", key_path(root, key), static_cast<uint32_t>(tree));
+  else trace_os_failure("RegDeleteKeyA", key_path(root, key), static_cast<uint32_t>(rc));
+  return false;
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 // registry view a 32-bit program sees by default (on 64-bit Windows
 // HKLM\Software is the WOW6432Node view, where Windows' list of installed
 // programs reads 32-bit programs' entries). Names and texts are GBK.
+// A call that fails is traced with its key and value name (os_error.h); a
+// missing key or value is an answer and is not.
 #include <cstdint>
 #include <string>
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/os_error.h"
 
 namespace platform {
 
@@ -14,11 +15,17 @@ ResourceBytes find_rcdata(unsigned id) {
   ResourceBytes bytes;
   HMODULE module = GetModuleHandleA(nullptr);
   HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));  // RT_RCDATA
-  if (!found) return bytes;
+  if (!found) {
+    trace_os_failure("FindResourceA", "RCDATA " + std::to_string(id), GetLastError());
+    return bytes;
+  }
   DWORD size = SizeofResource(module, found);
   HGLOBAL loaded = LoadResource(module, found);
   const void* data = loaded ? LockResource(loaded) : nullptr;
-  if (!data) return bytes;
+  if (!data) {
+    trace_os_failure("LoadResource", "RCDATA " + std::to_string(id), GetLastError());
+    return bytes;
+  }
   bytes.data = static_cast<const uint8_t*>(data);
   bytes.size = size;
   return bytes;
@@ -95,21 +102,26 @@ bool read_rcdata(unsigned id, const std::function<bool()>& restart,
 bool write_rcdata_to_file(unsigned id, const std::string& path) {
   if (path.empty()) return false;
   HANDLE out = INVALID_HANDLE_VALUE;
+  // Traces the output file's call that failed; false, the last error kept.
+  auto failed = [&](const char* call) {
+    trace_os_failure(call, path, GetLastError());
+    return false;
+  };
   // (Re)creates the file empty: a fall-back to the image starts it afresh.
   auto restart = [&] {
     if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
     out = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return out != INVALID_HANDLE_VALUE;
+    return out != INVALID_HANDLE_VALUE || failed("CreateFileA");
   };
   auto take = [&](const uint8_t* data, uint32_t count) {
     if (out == INVALID_HANDLE_VALUE && !restart()) return false;
     DWORD wrote = 0;
-    return WriteFile(out, data, count, &wrote, nullptr) && wrote == count;
+    return (WriteFile(out, data, count, &wrote, nullptr) && wrote == count) || failed("WriteFile");
   };
   bool ok = read_rcdata(id, restart, take);
   // An empty resource still makes its (empty) file.
   if (ok && out == INVALID_HANDLE_VALUE) ok = restart();
-  if (out != INVALID_HANDLE_VALUE && !CloseHandle(out)) ok = false;
+  if (out != INVALID_HANDLE_VALUE && !CloseHandle(out)) ok = failed("CloseHandle");
   return ok;
 }
 

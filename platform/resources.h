@@ -23,7 +23,8 @@ ResourceBytes find_rcdata(unsigned id);
 // payload of many megabytes would otherwise stay there for the whole run).
 // When the program's file cannot be read there, they are written from the
 // image. False when there is no such resource or path cannot be written in
-// full.
+// full; the failed call is then traced (os_error.h) with the resource's id or
+// the path, and is the thread's last error.
 bool write_rcdata_to_file(unsigned id, const std::string& path);
 
 // The length and CRC-32 (zlib's crc32) of the RCDATA resource with numeric

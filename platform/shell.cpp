@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/os_error.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -95,27 +96,47 @@ bool create_shortcut(const std::string& link_file, const std::string& target, co
   std::string file = link_file;
   // "." is ASCII and never a GBK trail byte, so a byte search is exact.
   if (file.find('.') == std::string::npos) file += ".lnk";
+  // A failed step is traced with the link's path, and its HRESULT becomes
+  // the thread's last error for the caller's last_os_error().
+  HRESULT failure = S_OK;
+  auto succeeded = [&](const char* call, HRESULT hr) {
+    if (SUCCEEDED(hr)) return true;
+    trace_os_failure(call, file, static_cast<uint32_t>(hr));
+    failure = hr;
+    return false;
+  };
+  auto failed = [&] {
+    SetLastError(static_cast<DWORD>(failure));
+    return false;
+  };
   std::vector<wchar_t> wide_file = widen(file);
-  if (wide_file.empty()) return false;
+  if (wide_file.empty()) {
+    const DWORD error = GetLastError();
+    succeeded("MultiByteToWideChar", error ? HRESULT_FROM_WIN32(error) : E_INVALIDARG);
+    return failed();
+  }
 
   IShellLinkA* link = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                              reinterpret_cast<void**>(&link))))
-    return false;
-  bool ok = SUCCEEDED(link->SetPath(target.c_str())) && SUCCEEDED(link->SetShowCmd(SW_SHOW));
-  if (ok && !description.empty()) ok = SUCCEEDED(link->SetDescription(description.c_str()));
-  if (ok && !arguments.empty()) ok = SUCCEEDED(link->SetArguments(arguments.c_str()));
-  if (ok && !working_folder.empty()) ok = SUCCEEDED(link->SetWorkingDirectory(working_folder.c_str()));
+  if (!succeeded("CoCreateInstance", CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                                      IID_IShellLinkA, reinterpret_cast<void**>(&link))))
+    return failed();
+  bool ok = succeeded("IShellLinkA::SetPath", link->SetPath(target.c_str())) &&
+            succeeded("IShellLinkA::SetShowCmd", link->SetShowCmd(SW_SHOW));
+  if (ok && !description.empty()) ok = succeeded("IShellLinkA::SetDescription", link->SetDescription(description.c_str()));
+  if (ok && !arguments.empty()) ok = succeeded("IShellLinkA::SetArguments", link->SetArguments(arguments.c_str()));
+  if (ok && !working_folder.empty())
+    ok = succeeded("IShellLinkA::SetWorkingDirectory", link->SetWorkingDirectory(working_folder.c_str()));
   if (ok) {
     IPersistFile* persist = nullptr;
-    ok = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)));
+    ok = succeeded("QueryInterface(IPersistFile)",
+                   link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)));
     if (ok) {
-      ok = SUCCEEDED(persist->Save(wide_file.data(), TRUE));
+      ok = succeeded("IPersistFile::Save", persist->Save(wide_file.data(), TRUE));
       persist->Release();
     }
   }
   link->Release();
-  return ok;
+  return ok || failed();
 }
 
 }  // namespace platform

@@ -33,8 +33,9 @@ bool initialize_com();
 // explorer.exe with the address as its argument, which opens it with the
 // user's browser of the moment; `arguments` must then be empty. Show command
 // SW_SHOW; description, arguments and working_folder are set only when not
-// empty; no icon, no hot key. True when saved. COM must be initialised on the
-// calling thread.
+// empty; no icon, no hot key. True when saved; on failure the failed step is
+// traced (os_error.h) with the link's path and its HRESULT is the thread's
+// last error. COM must be initialised on the calling thread.
 // True when text starts with "http://" or "https://", in any case.
 bool is_web_address(const std::string& text);
 

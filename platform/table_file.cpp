@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "platform/os_error.h"
+
 namespace platform {
 
 namespace {
@@ -18,7 +20,24 @@ OVERLAPPED At(int64_t offset) {
   return ov;
 }
 
-void* Opened(HANDLE h) { return h == INVALID_HANDLE_VALUE ? nullptr : h; }
+// The handle, or nullptr after tracing the failed CreateFileA with its path.
+void* Opened(HANDLE h, const std::string& path) {
+  if (h != INVALID_HANDLE_VALUE) return h;
+  trace_os_failure("CreateFileA", path, GetLastError());
+  return nullptr;
+}
+
+// Traces the call on an open table file that just failed, naming the file
+// (asked of the handle only now, so success costs nothing); false. The
+// thread's last error stays the call's.
+bool traced(const char* call, HANDLE h) {
+  const DWORD error = GetLastError();
+  char path[MAX_PATH * 2];
+  const DWORD n = GetFinalPathNameByHandleA(h, path, sizeof path, VOLUME_NAME_DOS);
+  trace_os_failure(call, n > 0 && n < sizeof path ? std::string(path, n) : std::string(), error);
+  SetLastError(error);
+  return false;
+}
 
 }  // namespace
 
@@ -37,14 +56,16 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
 
 bool TableFile::CreateExclusive(const std::string& path) {
   Close();
-  handle_ = Opened(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  handle_ = Opened(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
+                   path);
   return handle_ != nullptr;
 }
 
 bool TableFile::OpenShared(const std::string& path) {
   Close();
   handle_ = Opened(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+                   path);
   return handle_ != nullptr;
 }
 
@@ -59,7 +80,11 @@ int64_t TableFile::ReadAt(int64_t offset, void* data, uint32_t size) {
   if (!handle_ || offset < 0) return -1;
   OVERLAPPED ov = At(offset);
   DWORD got = 0;
-  if (!ReadFile(H(handle_), data, size, &got, &ov)) return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  if (!ReadFile(H(handle_), data, size, &got, &ov)) {
+    if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+    traced("ReadFile", H(handle_));
+    return -1;
+  }
   return got;
 }
 
@@ -67,7 +92,7 @@ bool TableFile::WriteAt(int64_t offset, const void* data, uint32_t size) {
   if (!handle_ || offset < 0) return false;
   OVERLAPPED ov = At(offset);
   DWORD put = 0;
-  return WriteFile(H(handle_), data, size, &put, &ov) && put == size;
+  return (WriteFile(H(handle_), data, size, &put, &ov) && put == size) || traced("WriteFile", H(handle_));
 }
 
 int64_t TableFile::Size() {
@@ -80,7 +105,8 @@ bool TableFile::SetLength(int64_t length) {
   if (!handle_ || length < 0) return false;
   LARGE_INTEGER pos;
   pos.QuadPart = length;
-  return SetFilePointerEx(H(handle_), pos, nullptr, FILE_BEGIN) && SetEndOfFile(H(handle_));
+  return (SetFilePointerEx(H(handle_), pos, nullptr, FILE_BEGIN) && SetEndOfFile(H(handle_))) ||
+         traced("SetEndOfFile", H(handle_));
 }
 
 LockResult TableFile::TryLock(int64_t offset, int64_t length) {
@@ -91,8 +117,9 @@ LockResult TableFile::TryLock(int64_t offset, int64_t length) {
                  static_cast<DWORD>(len & 0xFFFFFFFFu), static_cast<DWORD>(len >> 32), &ov))
     return LockResult::kLocked;
   DWORD err = GetLastError();
-  return (err == ERROR_LOCK_VIOLATION || err == ERROR_SHARING_VIOLATION) ? LockResult::kConflict
-                                                                           : LockResult::kFailed;
+  if (err == ERROR_LOCK_VIOLATION || err == ERROR_SHARING_VIOLATION) return LockResult::kConflict;
+  traced("LockFileEx", H(handle_));
+  return LockResult::kFailed;
 }
 
 bool TableFile::Unlock(int64_t offset, int64_t length) {

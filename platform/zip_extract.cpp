@@ -66,7 +66,10 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   bool make_folders(const std::string& folder) override {
     if (CreateDirectoryA(folder.c_str(), nullptr)) return true;
     if (GetLastError() == ERROR_ALREADY_EXISTS && folder_exists(folder)) return true;
-    return noted(create_folder_path(folder), "CreateDirectoryA", folder);
+    // create_folder_path traces the level that could not be made.
+    const bool made = create_folder_path(folder);
+    if (!made) os_error_ = GetLastError();
+    return made;
   }
 
   Created create_new_file(const std::string& path) override {
@@ -147,18 +150,21 @@ class Win32UnpackFiles : public zip::UnpackFiles {
 }  // namespace
 
 int ZipComponent::extract(const std::string& archive, const std::string& destination) {
-  if (archive.empty() || destination.empty()) return -1;
-  if (GetFileAttributesA(archive.c_str()) == INVALID_FILE_ATTRIBUTES) return -1;
-
   current_name_.clear();
   failure_os_error_ = 0;
+  if (archive.empty() || destination.empty()) return -1;
+  if (GetFileAttributesA(archive.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    failure_os_error_ = GetLastError();
+    trace_os_failure("GetFileAttributesA", archive, failure_os_error_);
+    return -1;
+  }
+
   const LeadBytes& rule = system_lead_bytes();
   std::string dest = destination;
   if (last_backslash_position(dest, rule) != dest.size() - 1) dest.push_back('\\');
 
-  if (!create_folder_path(dest)) {
+  if (!create_folder_path(dest)) {  // traced there
     failure_os_error_ = GetLastError();
-    trace_os_failure("CreateDirectoryA", dest, failure_os_error_);
     fire(0);
     return 0;
   }
@@ -168,15 +174,24 @@ int ZipComponent::extract(const std::string& archive, const std::string& destina
   if (files.size() < 0 || !zip::read_directory(files, static_cast<uint64_t>(files.size()), &end, &entries)) {
     failure_os_error_ = files.size() < 0 ? GetLastError() : files.os_error();
     if (files.size() < 0) trace_os_failure("CreateFileA", archive, failure_os_error_);
+    else if (failure_os_error_ == 0) trace_failure("解压", archive, "不是 ZIP 文件，或其目录有误");
     fire(0);
     return 0;
   }
+  zip::UnpackFault fault;
   const bool ok = zip::unpack_entries(files, end, static_cast<uint64_t>(files.size()), entries, dest, rule,
                                       [this](const std::string& target, size_t i, size_t n) {
                                         current_name_ = target;
                                         fire(static_cast<int>(100 * static_cast<int64_t>(i) / static_cast<int64_t>(n)));
-                                      });
-  if (!ok) failure_os_error_ = files.os_error();
+                                      },
+                                      &fault);
+  if (!ok) {
+    failure_os_error_ = fault.cause ? 0 : files.os_error();
+    // A failed file call traced itself with its path; a fault of the data is
+    // told here with the entry it was found in.
+    if (fault.cause)
+      trace_failure("解压", fault.entry.empty() ? archive : archive + " 中的条目 " + fault.entry, fault.cause);
+  }
   fire(100);
   return ok ? 1 : 0;
 }

@@ -40,6 +40,9 @@ class ZipComponent {
   // After a result of 0: the OS error that stopped the extraction (a file
   // that could not be written, a folder that could not be made), 0 when the
   // archive's data was at fault (not a ZIP, bad entry, CRC-32 mismatch).
+  // After -1: the error of looking the archive up, 0 for an empty argument.
+  // Either way the failure was traced (os_error.h): the call with its path,
+  // or the archive's entry with what was wrong with it.
   uint32_t failure_os_error() const { return failure_os_error_; }
 
   // Full destination path of the latest event's entry (a folder's ends with a

@@ -29,9 +29,26 @@ struct Scratch {
   bool inflating = false;
 };
 
+// What was wrong with an entry's data, as the trace says it.
+constexpr char kEncrypted[] = "条目已加密";
+constexpr char kUnknownMethod[] = "不支持的压缩方法";
+constexpr char kStoredSizes[] = "未压缩条目的两个大小不同";
+constexpr char kBadLocalHeader[] = "本地文件头有误";
+constexpr char kBeyondSpan[] = "数据超出条目的范围";
+constexpr char kBadCompressedData[] = "压缩数据有误";
+constexpr char kTruncated[] = "压缩数据不完整";
+constexpr char kTooLong[] = "数据多于声明的大小";
+constexpr char kTooShort[] = "数据少于声明的大小";
+constexpr char kCrcMismatch[] = "CRC-32 不符";
+constexpr char kUnsafeName[] = "名称不安全";
+constexpr char kFileNameIsFolder[] = "文件条目的名称以分隔符结尾";
+constexpr char kSharedBytes[] = "条目的数据相互重叠或在目录之外";
+
 // Writes the data of a checked file entry that starts at data_offset to the
-// open output file; false on any read, inflate, write, size or CRC-32 fault.
-bool copy_data(UnpackFiles& files, const CentralEntry& entry, uint64_t data_offset, Scratch& scratch) {
+// open output file; false on any read, inflate, write, size or CRC-32 fault,
+// *cause then naming a fault of the data (left alone when a file call failed).
+bool copy_data(UnpackFiles& files, const CentralEntry& entry, uint64_t data_offset, Scratch& scratch,
+               const char** cause) {
   std::vector<uint8_t>& in_buf = scratch.in_buf;
   std::vector<uint8_t>& out_buf = scratch.out_buf;
   uint32_t remaining = entry.compressed_size;
@@ -49,7 +66,10 @@ bool copy_data(UnpackFiles& files, const CentralEntry& entry, uint64_t data_offs
   // write more than it declares.
   auto write_piece = [&](const uint8_t* data, uint32_t count) {
     produced_total += count;
-    if (produced_total > entry.uncompressed_size) return false;
+    if (produced_total > entry.uncompressed_size) {
+      *cause = kTooLong;
+      return false;
+    }
     crc = crc32(crc, data, count);
     return files.write_file(data, count);
   };
@@ -78,6 +98,7 @@ bool copy_data(UnpackFiles& files, const CentralEntry& entry, uint64_t data_offs
       zs.avail_out = kPieceSize;
       ret = inflate(&zs, Z_NO_FLUSH);
       if (ret != Z_OK && ret != Z_STREAM_END && ret != Z_BUF_ERROR) {
+        *cause = kBadCompressedData;
         ok = false;
         break;
       }
@@ -87,36 +108,53 @@ bool copy_data(UnpackFiles& files, const CentralEntry& entry, uint64_t data_offs
         break;
       }
       // No input left and the stream unfinished: the data is truncated.
-      if (ret != Z_STREAM_END && produced == 0 && zs.avail_in == 0 && remaining == 0) ok = false;
+      if (ret != Z_STREAM_END && produced == 0 && zs.avail_in == 0 && remaining == 0) {
+        *cause = kTruncated;
+        ok = false;
+      }
     }
   }
-  return ok && produced_total == entry.uncompressed_size && crc == entry.crc32;
+  if (!ok) return false;
+  if (produced_total != entry.uncompressed_size) {
+    *cause = kTooShort;
+    return false;
+  }
+  if (crc != entry.crc32) {
+    *cause = kCrcMismatch;
+    return false;
+  }
+  return true;
 }
 
 // Unpacks one file entry to target; false on any fault, target then as it
 // was. A target that does not exist yet is written in place (and deleted
 // again on a fault); one that exists is replaced through a temporary file in
 // its folder, moved over it only when the data are complete and right.
+// *cause names a fault of the data, as copy_data's.
 bool unpack_file(UnpackFiles& files, const CentralEntry& entry, uint64_t limit, const std::string& target,
-                 Scratch& scratch) {
-  if (entry.is_encrypted()) return false;
-  if (entry.method != kMethodStored && entry.method != kMethodDeflated) return false;
-  if (entry.method == kMethodStored && entry.compressed_size != entry.uncompressed_size) return false;
+                 Scratch& scratch, const char** cause) {
+  auto fault = [cause](const char* what) {
+    *cause = what;
+    return false;
+  };
+  if (entry.is_encrypted()) return fault(kEncrypted);
+  if (entry.method != kMethodStored && entry.method != kMethodDeflated) return fault(kUnknownMethod);
+  if (entry.method == kMethodStored && entry.compressed_size != entry.uncompressed_size) return fault(kStoredSizes);
 
   uint8_t fixed[kLocalHeaderFixedSize];
   if (!files.read_archive(entry.local_header_offset, fixed, sizeof fixed)) return false;
   const size_t header = local_header_total_size(fixed, sizeof fixed);
-  if (header == 0) return false;
+  if (header == 0) return fault(kBadLocalHeader);
   const uint64_t data_offset = static_cast<uint64_t>(entry.local_header_offset) + header;
   // The real header may be longer than the least plan_entry_limits assumed.
-  if (data_offset + entry.compressed_size > limit) return false;
+  if (data_offset + entry.compressed_size > limit) return fault(kBeyondSpan);
 
   // Nothing there to keep: the new file is the target itself, which saves
   // the rename (the commonest case, a fresh installation).
   UnpackFiles::Created created = files.create_new_file(target);
   if (created == UnpackFiles::Created::kFailed) return false;
   if (created == UnpackFiles::Created::kCreated) {
-    bool ok = copy_data(files, entry, data_offset, scratch);
+    bool ok = copy_data(files, entry, data_offset, scratch, cause);
     if (!files.close_file(ok, entry.dos_date, entry.dos_time)) ok = false;
     if (!ok) files.delete_file(target);
     return ok;
@@ -131,7 +169,7 @@ bool unpack_file(UnpackFiles& files, const CentralEntry& entry, uint64_t limit, 
   }
   if (created != UnpackFiles::Created::kCreated) return false;
 
-  bool ok = copy_data(files, entry, data_offset, scratch);
+  bool ok = copy_data(files, entry, data_offset, scratch, cause);
   if (!files.close_file(ok, entry.dos_date, entry.dos_time)) ok = false;
   // Only complete, right data replace what was there.
   if (ok) ok = files.replace_file(temporary, target);
@@ -161,17 +199,27 @@ bool read_directory(UnpackFiles& files, uint64_t archive_size, EndOfCentralDirec
 
 bool unpack_entries(UnpackFiles& files, const EndOfCentralDirectory& end, uint64_t archive_size,
                     const std::vector<CentralEntry>& entries, const std::string& destination,
-                    const LeadBytes& rule, const EntryDone& entry_done) {
+                    const LeadBytes& rule, const EntryDone& entry_done, UnpackFault* fault) {
+  UnpackFault ignored;
+  UnpackFault& why = fault ? *fault : ignored;
+  why = UnpackFault();
+  auto stop = [&why](const CentralEntry* entry, const char* cause) {
+    why.entry = entry ? entry->name : std::string();
+    why.cause = cause;
+    return false;
+  };
   // Every name and span is checked before anything is written, so a hostile
   // archive leaves no partial installation behind.
   for (const CentralEntry& entry : entries) {
-    if (!is_safe_entry_name(entry.name, rule)) return false;
+    if (!is_safe_entry_name(entry.name, rule)) return stop(&entry, kUnsafeName);
     // A file entry whose name ends in a separator names no file.
     const std::string name = to_windows_separators(entry.name, rule);
-    if (!entry.is_directory() && last_backslash_position(name, rule) == name.size() - 1) return false;
+    if (!entry.is_directory() && last_backslash_position(name, rule) == name.size() - 1)
+      return stop(&entry, kFileNameIsFolder);
   }
   std::vector<uint64_t> limits;
-  if (!plan_entry_limits(entries, end.directory_offset, end.directory_size, archive_size, &limits)) return false;
+  if (!plan_entry_limits(entries, end.directory_offset, end.directory_size, archive_size, &limits))
+    return stop(nullptr, kSharedBytes);
 
   Scratch scratch;
   const size_t n = entries.size();
@@ -179,13 +227,14 @@ bool unpack_entries(UnpackFiles& files, const EndOfCentralDirectory& end, uint64
     const CentralEntry& entry = entries[i];
     std::string target = destination + to_windows_separators(entry.name, rule);
     bool ok;
+    const char* cause = nullptr;
     if (entry.is_directory()) {
       if (last_backslash_position(target, rule) != target.size() - 1) target.push_back('\\');
       ok = files.make_folders(target);
     } else {
-      ok = unpack_file(files, entry, limits[i], target, scratch);
+      ok = unpack_file(files, entry, limits[i], target, scratch, &cause);
     }
-    if (!ok) return false;
+    if (!ok) return stop(&entry, cause);
     if (entry_done) entry_done(target, i, n);
   }
   return true;

@@ -49,6 +49,15 @@ class UnpackFiles {
 bool read_directory(UnpackFiles& files, uint64_t archive_size, EndOfCentralDirectory* end,
                     std::vector<CentralEntry>* entries);
 
+// Why unpack_entries stopped, for the trace: the entry (its name as stored)
+// and what was wrong with its data. cause stays nullptr when a file call
+// failed (the UnpackFiles implementation reports that itself) and entry stays
+// empty when no single entry was at fault (entries sharing their bytes).
+struct UnpackFault {
+  std::string entry;
+  const char* cause = nullptr;
+};
+
 // Called after each unpacked entry with its full destination path (a
 // folder's ends with '\'), its index and the number of entries.
 using EntryDone = std::function<void(const std::string& target, size_t index, size_t count)>;
@@ -64,9 +73,10 @@ using EntryDone = std::function<void(const std::string& target, size_t index, si
 // target exists is written under a new temporary name in its folder and
 // moved over the target only when its data are complete and right. So a
 // failed entry leaves its target as it was. The walk stops at the first
-// failure. True when every entry was unpacked.
+// failure. True when every entry was unpacked; on false *fault (when given)
+// says which entry and why.
 bool unpack_entries(UnpackFiles& files, const EndOfCentralDirectory& end, uint64_t archive_size,
                     const std::vector<CentralEntry>& entries, const std::string& destination,
-                    const LeadBytes& rule, const EntryDone& entry_done);
+                    const LeadBytes& rule, const EntryDone& entry_done, UnpackFault* fault = nullptr);
 
 }  // namespace platform::zip

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/handoff.h"
 #include "platform/message_box.h"
+#include "platform/os_error.h"
 #include "platform/process.h"
 #include "platform/shell.h"
 #include "platform/text_log.h"
@@ -32,9 +33,25 @@ struct Checked {
   std::string program_folder;  // canonical, no trailing backslash
 };
 
+class Run;
+// The run whose log gets the platform's traced OS failures.
+Run* g_traced_run = nullptr;
+
 class Run {
  public:
-  explicit Run(const Options& options) : options_(options) {}
+  // Every failed OS call the platform traces lands in the log too, with its
+  // call, path and error, among the lines of what it stopped (held back with
+  // them until this process knows it writes the log).
+  explicit Run(const Options& options) : options_(options) {
+    g_traced_run = this;
+    platform::set_os_failure_sink([](const std::string& line) { g_traced_run->note(line); });
+  }
+  ~Run() {
+    platform::set_os_failure_sink(nullptr);
+    g_traced_run = nullptr;
+  }
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
 
   // The text log is made anew by whoever opens it (platform::TextLog cannot
   // append), so it is written by one process only: the copy when the work is

@@ -76,13 +76,13 @@ int handle_command_line(std::string* arguments) {
 
 void apply_presets(const SetupOptions& options, platform::ui::WindowSpec* spec) {
   if (!options.program_folder.empty())
-    if (platform::ui::ControlSpec* box = find_control(spec, wizard::ids::kProgramFolderEdit)) box->text = options.program_folder;
+    if (platform::ui::ControlSpec* box = find_control(spec, ids::kProgramFolderEdit)) box->text = options.program_folder;
   if (!options.database_folder.empty())
-    if (platform::ui::ControlSpec* box = find_control(spec, wizard::ids::kDatabaseFolderEdit)) box->text = options.database_folder;
+    if (platform::ui::ControlSpec* box = find_control(spec, ids::kDatabaseFolderEdit)) box->text = options.database_folder;
   if (options.shortcuts_given) {
-    set_checked(spec, wizard::ids::kDesktopShortcutCheck, options.shortcuts.desktop);
-    set_checked(spec, wizard::ids::kProgramsMenuCheck, options.shortcuts.programs_menu);
-    set_checked(spec, wizard::ids::kStartMenuCheck, options.shortcuts.start_menu);
+    set_checked(spec, ids::kDesktopShortcutCheck, options.shortcuts.desktop);
+    set_checked(spec, ids::kProgramsMenuCheck, options.shortcuts.programs_menu);
+    set_checked(spec, ids::kStartMenuCheck, options.shortcuts.start_menu);
   }
 }
 

@@ -18,8 +18,8 @@ bool only_blanks(const std::string& text) {
 
 // The database default: the program box's text as it stands now + "mysql\".
 void fill_empty_database_box() {
-  if (only_blanks(platform::ui::get_text(wizard::ids::kDatabaseFolderEdit)))
-    platform::ui::set_text(wizard::ids::kDatabaseFolderEdit, platform::ui::get_text(wizard::ids::kProgramFolderEdit) + kDatabaseSubfolder);
+  if (only_blanks(platform::ui::get_text(ids::kDatabaseFolderEdit)))
+    platform::ui::set_text(ids::kDatabaseFolderEdit, platform::ui::get_text(ids::kProgramFolderEdit) + kDatabaseSubfolder);
 }
 
 void update_free_space(int box, int label) {
@@ -59,42 +59,42 @@ std::string WithFinalBackslash(const std::string& text) {
 
 void LeaveFolderPage(int page) {
   if (page != 2 && page != 3) return;
-  const int box = page == 2 ? wizard::ids::kProgramFolderEdit : wizard::ids::kDatabaseFolderEdit;
+  const int box = page == 2 ? ids::kProgramFolderEdit : ids::kDatabaseFolderEdit;
   const std::string text = platform::ui::get_text(box);
   const std::string folder = WithFinalBackslash(text);
   if (folder != text) platform::ui::set_text(box, folder);
 }
 
 void EnterProgramFolderPage() {
-  if (only_blanks(platform::ui::get_text(wizard::ids::kProgramFolderEdit)))
-    platform::ui::set_text(wizard::ids::kProgramFolderEdit, kDefaultProgramFolder);
-  platform::ui::set_text(wizard::ids::kProgramRequiredSpaceLabel,
+  if (only_blanks(platform::ui::get_text(ids::kProgramFolderEdit)))
+    platform::ui::set_text(ids::kProgramFolderEdit, kDefaultProgramFolder);
+  platform::ui::set_text(ids::kProgramRequiredSpaceLabel,
                RequiredSpaceText(install::payload_length(install::Payload::ProgramArchive)));
 }
 
 void EnterDatabaseFolderPage() {
   fill_empty_database_box();
-  platform::ui::set_text(wizard::ids::kDatabaseRequiredSpaceLabel,
+  platform::ui::set_text(ids::kDatabaseRequiredSpaceLabel,
                RequiredSpaceText(install::payload_length(install::Payload::DatabaseArchive)));
 }
 
 void BrowseProgramFolder() {
   const std::string chosen = platform::browse_for_folder(kBrowseTitle, false);
   if (chosen.empty()) return;
-  platform::ui::set_text(wizard::ids::kProgramFolderEdit, chosen + kBrowsedProgramSuffix);
+  platform::ui::set_text(ids::kProgramFolderEdit, chosen + kBrowsedProgramSuffix);
 }
 
 void BrowseDatabaseFolder() {
   const std::string chosen = platform::browse_for_folder(kBrowseTitle, false);
   if (!chosen.empty()) {
-    platform::ui::set_text(wizard::ids::kDatabaseFolderEdit, chosen + kBrowsedDatabaseSuffix);
+    platform::ui::set_text(ids::kDatabaseFolderEdit, chosen + kBrowsedDatabaseSuffix);
     return;
   }
   fill_empty_database_box();
 }
 
-void ProgramFolderEdited() { update_free_space(wizard::ids::kProgramFolderEdit, wizard::ids::kProgramFreeSpaceLabel); }
+void ProgramFolderEdited() { update_free_space(ids::kProgramFolderEdit, ids::kProgramFreeSpaceLabel); }
 
-void DatabaseFolderEdited() { update_free_space(wizard::ids::kDatabaseFolderEdit, wizard::ids::kDatabaseFreeSpaceLabel); }
+void DatabaseFolderEdited() { update_free_space(ids::kDatabaseFolderEdit, ids::kDatabaseFreeSpaceLabel); }
 
 }  // namespace wizard

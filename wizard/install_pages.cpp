@@ -31,12 +31,12 @@ class CopyPageView : public install::UnpackView {
  public:
   void add_line(const std::string& text) override {
     g_run_log.line(text);
-    platform::ui::post_list_line(wizard::ids::kCopyList, text);
+    platform::ui::post_list_line(ids::kCopyList, text);
   }
   void set_progress_range(int minimum, int maximum) override {
-    platform::ui::post_progress_range(wizard::ids::kCopyProgress, minimum, maximum);
+    platform::ui::post_progress_range(ids::kCopyProgress, minimum, maximum);
   }
-  void set_progress(int position) override { platform::ui::post_progress_position(wizard::ids::kCopyProgress, position); }
+  void set_progress(int position) override { platform::ui::post_progress_position(ids::kCopyProgress, position); }
 };
 
 // Page 6's list.
@@ -44,7 +44,7 @@ class ComponentsPageView : public install::LineView {
  public:
   void add_line(const std::string& text) override {
     g_run_log.line(text);
-    add_list_line(wizard::ids::kRegisterList, text);
+    add_list_line(ids::kRegisterList, text);
   }
   void note_failure(const std::string& what, uint32_t os_error) override {
     g_run_log.line(failure_line(what, os_error));
@@ -114,19 +114,19 @@ void StartInstallWorker() {
 int RunExitCode() { return g_installation_failed ? kInstallFailedExitCode : 0; }
 
 void WorkerNotice(int code) {
-  if (code == kWorkerFinishedNotice) platform::ui::set_disabled(wizard::ids::kNextButton, 0);
+  if (code == kWorkerFinishedNotice) platform::ui::set_disabled(ids::kNextButton, 0);
 }
 
 void EnterComponentsPage() {
   ComponentsPageView view;
-  const install::ShortcutChoices choices{platform::ui::get_checked(wizard::ids::kDesktopShortcutCheck) == 1,
-                                         platform::ui::get_checked(wizard::ids::kProgramsMenuCheck) == 1,
-                                         platform::ui::get_checked(wizard::ids::kStartMenuCheck) == 1, g_command_line.all_users};
+  const install::ShortcutChoices choices{platform::ui::get_checked(ids::kDesktopShortcutCheck) == 1,
+                                         platform::ui::get_checked(ids::kProgramsMenuCheck) == 1,
+                                         platform::ui::get_checked(ids::kStartMenuCheck) == 1, g_command_line.all_users};
   const install::ShortcutsMade made = install::create_shortcuts(AppFolder, choices, view);
   install::register_components(AppFolder, view);
   // Last, so Windows lists the program only once it is complete.
   install::write_uninstall_entry(AppFolder, DataFolder, made);
-  platform::ui::set_disabled(wizard::ids::kBackButton, 1);
+  platform::ui::set_disabled(ids::kBackButton, 1);
 }
 
 void ExitPressed() {

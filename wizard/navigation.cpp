@@ -15,8 +15,8 @@ namespace {
 
 // Page 4, before its row: the folders as typed, whichever page last set them.
 void capture_folders() {
-  AppFolder = platform::ui::get_text(wizard::ids::kProgramFolderEdit);
-  DataFolder = platform::ui::get_text(wizard::ids::kDatabaseFolderEdit);
+  AppFolder = platform::ui::get_text(ids::kProgramFolderEdit);
+  DataFolder = platform::ui::get_text(ids::kDatabaseFolderEdit);
 }
 
 // Page 5, before its row. A folder that cannot be made is reported (OK
@@ -45,7 +45,7 @@ bool check_folders_and_create_log() {
 
 void ShowCurrentPage() {
   const int32_t page = CurrentPage;
-  platform::ui::set_current_page(wizard::ids::kPageContainer, page);
+  platform::ui::set_current_page(ids::kPageContainer, page);
   if (page == 4) capture_folders();
   if (page == 5 && !check_folders_and_create_log()) return;
   WritePageRow(page);

@@ -33,14 +33,14 @@ const PageRow* page_row(int32_t page) {
 void WritePageRow(int32_t page) {
   const PageRow* row = page_row(page);
   if (!row) return;
-  platform::ui::set_text(wizard::ids::kTitleLabel, row->title);
-  platform::ui::set_text(wizard::ids::kSubtitleLabel, row->subtitle);
-  platform::ui::set_disabled(wizard::ids::kBackButton, row->back_disabled ? 1 : 0);
-  platform::ui::set_caption(wizard::ids::kNextButton, row->next_caption);
-  platform::ui::set_disabled(wizard::ids::kNextButton, row->next_disabled ? 1 : 0);
-  platform::ui::set_disabled(wizard::ids::kExitButton, row->exit_disabled ? 1 : 0);
-  if (row->exit_caption) platform::ui::set_caption(wizard::ids::kExitButton, row->exit_caption);
-  platform::ui::set_caption(wizard::ids::kBackButton, kBackCaption);
+  platform::ui::set_text(ids::kTitleLabel, row->title);
+  platform::ui::set_text(ids::kSubtitleLabel, row->subtitle);
+  platform::ui::set_disabled(ids::kBackButton, row->back_disabled ? 1 : 0);
+  platform::ui::set_caption(ids::kNextButton, row->next_caption);
+  platform::ui::set_disabled(ids::kNextButton, row->next_disabled ? 1 : 0);
+  platform::ui::set_disabled(ids::kExitButton, row->exit_disabled ? 1 : 0);
+  if (row->exit_caption) platform::ui::set_caption(ids::kExitButton, row->exit_caption);
+  platform::ui::set_caption(ids::kBackButton, kBackCaption);
 }
 
 }  // namespace wizard

@@ -4,16 +4,19 @@
 
 namespace wizard {
 
-// Name of the mutex the running setup holds. In the Global\ namespace, so
+// The running setup holds the mutex "Setup" in the private namespace
+// kSetupNamespaceName, whose boundary is the Administrators group: the setup
+// runs elevated, and no standard user can make that name first to keep it
+// from starting (as anyone could with a Global\ mutex; refusing would damage
+// nothing, but the setup would not run). The namespace is machine-wide, so
 // copies in other sessions (another user switched in, a remote desktop) see
-// it too: the setup changes machine-wide state, and Local\ would let two
-// sessions install at once. The GUID keeps it apart from any other program's
-// name. Any program can create a mutex of this name first (unlike file
-// mappings, Global\ mutexes need no privilege), so a standard user can make
-// the setup refuse to start; that blocks it but damages nothing, since the
-// refused copy touches nothing. A private namespace bounded by the
-// Administrators group (CreatePrivateNamespace) would close that.
+// it too: the setup changes machine-wide state. Where the namespace cannot be
+// entered (Wine has no private namespaces; a copy run without elevation) the
+// Global\ mutex kSetupMutexName decides instead, and the elevated copy holds
+// it as well so such a copy still sees it. The GUID keeps both apart from any
+// other program's names.
 extern const char kSetupMutexName[];
+extern const char kSetupNamespaceName[];
 
 // "安装向导已经在运行中，请不要重复运行！"
 extern const char kAlreadyRunningText[];

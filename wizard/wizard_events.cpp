@@ -13,18 +13,18 @@ platform::ui::Events wizard_events() {
   events.created = WizardCreated;
   events.clicked = [](int id) {
     switch (id) {
-      case wizard::ids::kNextButton: NextPressed(); break;
-      case wizard::ids::kBackButton: BackPressed(); break;
-      case wizard::ids::kProgramBrowseButton: BrowseProgramFolder(); break;
-      case wizard::ids::kDatabaseBrowseButton: BrowseDatabaseFolder(); break;
-      case wizard::ids::kExitButton: ExitPressed(); break;
+      case ids::kNextButton: NextPressed(); break;
+      case ids::kBackButton: BackPressed(); break;
+      case ids::kProgramBrowseButton: BrowseProgramFolder(); break;
+      case ids::kDatabaseBrowseButton: BrowseDatabaseFolder(); break;
+      case ids::kExitButton: ExitPressed(); break;
       default: break;
     }
   };
   events.text_changed = [](int id) {
     switch (id) {
-      case wizard::ids::kProgramFolderEdit: ProgramFolderEdited(); break;
-      case wizard::ids::kDatabaseFolderEdit: DatabaseFolderEdited(); break;
+      case ids::kProgramFolderEdit: ProgramFolderEdited(); break;
+      case ids::kDatabaseFolderEdit: DatabaseFolderEdited(); break;
       default: break;
     }
   };

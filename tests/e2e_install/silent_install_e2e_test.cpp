@@ -287,6 +287,7 @@ struct ExitCase {
   const char* folder_in_way; // a folder made where a file must go
   int code;
   const char* log_has;       // a text some log line holds; nullptr: no log may be written
+  const char* cause_has = nullptr;  // a text the traced cause holds, on a line before the failure's
 };
 
 std::string expand(std::string text, const std::string& dir) {
@@ -326,6 +327,12 @@ TEST_P(SilentExit, EndsWithItsCodeAndSaysWhy) {
   std::string all;
   for (const std::string& line : lines) all += line + "\n";
   EXPECT_NE(all.find(c.log_has), std::string::npos) << "no line holds " << c.log_has << ":\n" << all.substr(all.size() > 600 ? all.size() - 600 : 0);
+  if (c.cause_has) {
+    const std::string cause_text = expand(c.cause_has, w.dir());
+    const size_t cause = all.find(cause_text);
+    EXPECT_NE(cause, std::string::npos) << "no line holds " << cause_text << ":\n" << all;
+    EXPECT_LT(cause, all.find(c.log_has));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -341,9 +348,13 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr, wizard::kExitFolderNotMade, "系统错误 "},
         ExitCase{"ProgramFileCannotBeWritten", nullptr, "/SHORTCUTS=none /D={dir}app", nullptr,
                  "app\\Orvane_Uninstall.exe", wizard::kExitInstallStopped,
-                 "对不起，安装文件过程中出现错误，安装无法进行，请检查文件后重试！（系统错误 "},
+                 "对不起，安装文件过程中出现错误，安装无法进行，请检查文件后重试！（系统错误 ",
+                 // The call that failed, with the file it was about.
+                 " 失败：{dir}app\\Orvane_Uninstall.exe（系统错误 "},
         ExitCase{"CorruptProgramArchive", CORRUPT_SETUP_EXE, "/SHORTCUTS=none /D={dir}app", nullptr, nullptr,
-                 wizard::kExitInstallStopped, "文件数据有误"},
+                 wizard::kExitInstallStopped, "文件数据有误",
+                 // The archive's entry the fault was found in.
+                 "install_temp.tzp 中的条目 "},
         // msiexec refuses a file that is no package with 1620 on Windows, 1627 under Wine.
         ExitCase{"DamagedDriverPackage", DAMAGED_DRIVER_SETUP_EXE, "/SHORTCUTS=none /D={dir}app", nullptr, nullptr,
                  wizard::kExitDriverFailed, "驱动程序包 msiexec 退出代码 162"}),

@@ -317,6 +317,29 @@ TEST(Uninstaller, SilentRunRemovesTheInstallationButKeepsChangedData) {
   EXPECT_EQ(added_renames, (std::vector<std::string>{"\\??\\" + copies[1], "", "\\??\\" + copies[0].substr(0, copies[0].size() - 1), ""}));
 }
 
+// A failed OS call reaches the run's log with its cause: here the temporary
+// folder is gone, so the private folder for the copy cannot be made. Nothing
+// of the installation is touched.
+TEST(Uninstaller, TheLogNamesTheOsCallThatStoppedTheRun) {
+  FakeInstall f;
+  ASSERT_NO_FATAL_FAILURE(f.lay_out());
+  ASSERT_TRUE(RemoveDirectoryA(f.temp.c_str()));
+  const std::string log = f.dir() + "日志.txt";
+  EXPECT_EQ(f.run("/S \"/LOG=" + log + "\"", false), 6u);  // kExitCannotStart
+  const std::string text = read_file(log);
+  const size_t traced = text.find(platform::ansi_to_utf8("CreateDirectoryA 失败：" + f.temp + "ou"));
+  ASSERT_NE(traced, std::string::npos) << text;
+  EXPECT_NE(text.find(platform::ansi_to_utf8("系统错误 " + std::to_string(ERROR_PATH_NOT_FOUND)), traced),
+            std::string::npos)
+      << text;
+  // Before the line that says what it stopped.
+  EXPECT_LT(traced, text.find(platform::ansi_to_utf8("退出代码 6")));
+  EXPECT_TRUE(is_file(f.program + "Orvane_Uninstall.exe"));
+  EXPECT_TRUE(is_file(f.program + "Pelmora.ini"));
+  EXPECT_TRUE(uninstall_key_exists());
+  ASSERT_TRUE(CreateDirectoryA(f.temp.c_str(), nullptr));
+}
+
 TEST(Uninstaller, NothingChangedLeavesNothingBehind) {
   FakeInstall f;
   ASSERT_NO_FATAL_FAILURE(f.lay_out());
