@@ -1,8 +1,33 @@
+# Code of the programs that ship, and how they are linked. Size figures:
+# bench/stub_size.
+
+# shipped_code(<target>...)
+# The target's own sources neither throw nor catch, so they are compiled
+# without exception support and without unwind tables. That is what lets
+# --gc-sections drop their unreached functions: the linker keeps every unwind
+# table (KEEP(*(.eh_frame*)) in the PE link script), and with it every
+# function a table describes. An exception the C++ runtime throws through
+# such code (out of memory in a std::string) ends the program, as an uncaught
+# exception did before. Code that catches (the table engine) is left out.
+# Nor do they ask for run-time type information (no typeid, no dynamic_cast),
+# so none is emitted for their classes and std::function holds no type_info.
+function(shipped_code)
+  foreach(target ${ARGN})
+    target_compile_options(${target} PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables -fno-rtti)
+  endforeach()
+endfunction()
+
 # shipped_program(<executable target>)
 # Link settings of a program that ships to users: in a Release build without
 # symbols or debug sections (-s) and without the code and data nothing
 # reaches (--gc-sections over the per-function sections every object is
-# compiled with). Size figures: bench/stub_size.
+# compiled with). The C++ runtime's demangler, which only its terminate
+# handler calls, is left out (platform/runtime/no_demangler.cpp). The
+# program's own sources are shipped_code.
+set(_SHIPPED_RUNTIME_SOURCES ${CMAKE_CURRENT_LIST_DIR}/../platform/runtime/no_demangler.cpp)
+
 function(shipped_program target)
-  target_link_options(${target} PRIVATE $<$<CONFIG:Release>:-s> -Wl,--gc-sections)
+  target_sources(${target} PRIVATE ${_SHIPPED_RUNTIME_SOURCES})
+  shipped_code(${target})
+  target_link_options(${target} PRIVATE $<$<CONFIG:Release>:-s> -Wl,--gc-sections -Wl,--wrap=__cxa_demangle)
 endfunction()

@@ -2,14 +2,21 @@
 
 #include <windows.h>
 
+#include "platform/sync.h"
+
 namespace platform {
 
+namespace {
+LeadBytes g_rule;  // filled once; GetACP is fixed for the life of the process
+Once g_rule_once;
+}  // namespace
+
 const LeadBytes& system_lead_bytes() {
-  // GetACP is fixed for the life of the process; a function-local static is
-  // built once even when two threads ask first.
-  static const LeadBytes rule =
-      LeadBytes::from([acp = GetACP()](unsigned char c) { return IsDBCSLeadByteEx(acp, c) != FALSE; });
-  return rule;
+  // Built once even when two threads ask first.
+  g_rule_once.call([] {
+    g_rule = LeadBytes::from([acp = GetACP()](unsigned char c) { return IsDBCSLeadByteEx(acp, c) != FALSE; });
+  });
+  return g_rule;
 }
 
 }  // namespace platform

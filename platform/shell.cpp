@@ -89,8 +89,16 @@ bool create_shortcut(const std::string& link_file, const std::string& target, co
                      const std::string& arguments, const std::string& working_folder) {
   if (link_file.empty()) return false;
   if (is_web_address(target)) {
+    if (!arguments.empty()) {
+      trace_failure("创建快捷方式", link_file, "网址快捷方式不带参数");
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
     const std::string explorer = system_explorer();
-    if (explorer.empty() || !arguments.empty()) return false;
+    if (explorer.empty()) {
+      trace_os_failure("GetSystemWindowsDirectoryA", link_file, GetLastError());
+      return false;
+    }
     return create_shortcut(link_file, explorer, description, target, working_folder);
   }
   std::string file = link_file;

@@ -25,6 +25,9 @@ std::string get_special_folder(int kind);
 // usable on this thread afterwards.
 bool initialize_com();
 
+// True when text starts with "http://" or "https://", in any case.
+bool is_web_address(const std::string& text);
+
 // Writes a shortcut file through IShellLinkA + IPersistFile::Save, replacing an
 // existing one. ".lnk" is appended when link_file holds no "." at all. target
 // is a file's path, set unchanged, or a web address ("http://" or "https://",
@@ -36,9 +39,6 @@ bool initialize_com();
 // empty; no icon, no hot key. True when saved; on failure the failed step is
 // traced (os_error.h) with the link's path and its HRESULT is the thread's
 // last error. COM must be initialised on the calling thread.
-// True when text starts with "http://" or "https://", in any case.
-bool is_web_address(const std::string& text);
-
 bool create_shortcut(const std::string& link_file, const std::string& target,
                      const std::string& description = std::string(),
                      const std::string& arguments = std::string(),

@@ -138,6 +138,8 @@ std::string FullPathName(const std::string& path) {
 
 void SleepMilliseconds(unsigned ms) { Sleep(ms); }
 
+uint64_t MillisecondsSinceStart() { return GetTickCount64(); }
+
 double LocalTimeAsOleDate() {
   SYSTEMTIME st;
   GetLocalTime(&st);

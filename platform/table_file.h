@@ -72,6 +72,10 @@ std::string FullPathName(const std::string& path);
 // Suspends the calling thread for ms milliseconds.
 void SleepMilliseconds(unsigned ms);
 
+// Milliseconds since the system started (never wraps, never goes back): for
+// deadlines.
+uint64_t MillisecondsSinceStart();
+
 // The current local time as an OLE Automation date (days since 1899-12-30 in
 // the integer part, time of day in the fraction), to the whole second.
 double LocalTimeAsOleDate();

@@ -4,16 +4,16 @@
 
 #include <cstdio>
 #include <mutex>
+#include <vector>
+
+#include "platform/sync.h"
 
 namespace platform {
 
 namespace {
 
 // One lock for every log: lines of two threads never interleave.
-std::mutex& log_lock() {
-  static std::mutex lock;
-  return lock;
-}
+ExclusiveLock g_log_lock;
 
 HANDLE as_handle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
@@ -21,7 +21,7 @@ std::string convert(const std::string& text, UINT from, UINT to) {
   if (text.empty()) return std::string();
   const int wide_count = MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   if (wide_count <= 0) return std::string();
-  std::wstring wide(static_cast<size_t>(wide_count), L'\0');
+  std::vector<wchar_t> wide(static_cast<size_t>(wide_count));
   MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), &wide[0], wide_count);
   const int count = WideCharToMultiByte(to, 0, wide.data(), wide_count, nullptr, 0, nullptr, nullptr);
   if (count <= 0) return std::string();
@@ -61,7 +61,7 @@ bool TextLog::open(const std::string& path, uint32_t* os_error) {
 }
 
 void TextLog::line(const std::string& text) {
-  std::lock_guard<std::mutex> guard(log_lock());
+  std::lock_guard<ExclusiveLock> guard(g_log_lock);
   if (!handle_) return;
   SYSTEMTIME t;
   GetLocalTime(&t);
@@ -75,7 +75,7 @@ void TextLog::line(const std::string& text) {
 }
 
 void TextLog::close() {
-  std::lock_guard<std::mutex> guard(log_lock());
+  std::lock_guard<ExclusiveLock> guard(g_log_lock);
   if (!handle_) return;
   CloseHandle(as_handle(handle_));
   handle_ = 0;

@@ -1,7 +1,6 @@
 #include "uninstall_log/table_engine.h"
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
 #include <limits>
 #include <random>
@@ -48,10 +47,15 @@ OpenTableEntry* Current() {
   return &g_open_tables[static_cast<size_t>(g_current_table)];
 }
 
+std::minstd_rand g_retry_rng;  // seeded from the clock at its first use
+bool g_retry_rng_seeded = false;
+
 unsigned RetrySleepMs() {
-  static std::minstd_rand rng(
-      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  return 20 + static_cast<unsigned>(rng() % 20);
+  if (!g_retry_rng_seeded) {
+    g_retry_rng.seed(static_cast<std::minstd_rand::result_type>(platform::MillisecondsSinceStart()));
+    g_retry_rng_seeded = true;
+  }
+  return 20 + static_cast<unsigned>(g_retry_rng() % 20);
 }
 
 // Locks length bytes at offset on the table's handle, counting nested locks of
@@ -63,14 +67,14 @@ bool Lock(OpenTableEntry& t, int64_t offset, int64_t length, int retry_ms) {
       return true;
     }
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(retry_ms);
+  const uint64_t deadline = platform::MillisecondsSinceStart() + static_cast<uint64_t>(retry_ms);
   for (;;) {
     platform::LockResult r = t.file.TryLock(offset, length);
     if (r == platform::LockResult::kLocked) {
       t.locks.push_back({offset, length, 1});
       return true;
     }
-    if (r != platform::LockResult::kConflict || std::chrono::steady_clock::now() >= deadline) return false;
+    if (r != platform::LockResult::kConflict || platform::MillisecondsSinceStart() >= deadline) return false;
     platform::SleepMilliseconds(RetrySleepMs());
   }
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/common_controls.h"
 
 #include "platform/dll_search.h"
+#include "platform/sync.h"
 
 namespace platform::ui {
 
@@ -22,11 +23,14 @@ CommonControls load() {
   return CommonControls();
 }
 
+CommonControls g_loaded;
+Once g_load_once;
+
 }  // namespace
 
 const CommonControls& common_controls() {
-  static const CommonControls loaded = load();  // thread-safe initialisation
-  return loaded;
+  g_load_once.call([] { g_loaded = load(); });
+  return g_loaded;
 }
 
 }  // namespace platform::ui

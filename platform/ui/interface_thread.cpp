@@ -42,7 +42,7 @@
 //   an operation: both would wait forever. It learns of the end by a notice.
 //
 // HOW THE PROCESS ENDS. The exit routine (register_exit_routine) runs at most
-// once however the process ends, guarded by one std::once_flag:
+// once however the process ends, guarded by one platform::Once:
 //   a. end_program on the interface thread: the exit routine, then the
 //      toolkit's shutdown (the window is destroyed as the program's own act,
 //      so can_be_closed is not asked; OLE is uninitialised), stdio is flushed
@@ -61,8 +61,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
+#include "platform/sync.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/toolkit_internal.h"
 
@@ -79,11 +79,11 @@ const char kDispatchClass[] = "OrvaneToolkitDispatch";
 DWORD g_interface_thread = 0;
 HWND g_dispatch = nullptr;  // message-only window of the interface thread
 void (*g_exit_routine)() = nullptr;
-std::once_flag g_exit_once;
+Once g_exit_once;
 bool g_com_initialised = false;
 
 void run_exit_routine_once() {
-  std::call_once(g_exit_once, [] {
+  g_exit_once.call([] {
     if (g_exit_routine) g_exit_routine();
   });
 }

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/sync.h"
 #include "platform/ui/toolkit_internal.h"
 
 namespace platform::ui {
@@ -41,7 +42,7 @@ struct PostedWrite {
   std::string text;
 };
 
-std::mutex g_lock;                  // guards g_queue and g_due
+ExclusiveLock g_lock;               // guards g_queue and g_due
 std::deque<PostedWrite> g_queue;    // posted, not yet applied, oldest first
 bool g_due = false;                 // kApplyPosted posted or the timer set
 DWORD g_last_batch = 0;             // GetTickCount() at the last batch's start
@@ -101,7 +102,7 @@ bool apply(DWORD budget_ms) {
   for (;;) {
     PostedWrite w;
     {
-      std::lock_guard<std::mutex> hold(g_lock);
+      std::lock_guard<ExclusiveLock> hold(g_lock);
       if (g_queue.empty()) {
         empty = true;
         g_due = false;
@@ -130,7 +131,7 @@ bool apply(DWORD budget_ms) {
 void post(PostedWrite w) {
   if (on_interface_thread()) {
     {
-      std::lock_guard<std::mutex> hold(g_lock);
+      std::lock_guard<ExclusiveLock> hold(g_lock);
       g_queue.push_back(std::move(w));
     }
     apply(0);
@@ -138,7 +139,7 @@ void post(PostedWrite w) {
   }
   bool wake = false;
   {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<ExclusiveLock> hold(g_lock);
     g_queue.push_back(std::move(w));
     if (!g_due) g_due = wake = true;
   }
@@ -149,7 +150,7 @@ void post(PostedWrite w) {
 
 void apply_posted_writes() {
   {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<ExclusiveLock> hold(g_lock);
     if (g_queue.empty()) return;
   }
   apply(0);

@@ -89,6 +89,8 @@ bool TableFile::Unlock(int64_t, int64_t) { return handle_ != nullptr; }
 
 std::string FullPathName(const std::string& path) { return path; }
 void SleepMilliseconds(unsigned) {}
+// Deadlines matter only after a lock conflict, and every lock is granted here.
+uint64_t MillisecondsSinceStart() { return 0; }
 double LocalTimeAsOleDate() { return 45000.5; }
 std::string OleDateText(double) { return "2023-03-15 12:00:00"; }
 

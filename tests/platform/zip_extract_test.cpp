@@ -308,7 +308,9 @@ TEST_F(CodePageZipExtract, EntryNamesAreSplitByTheSystemCodePage) {
       EXPECT_EQ(read_file(dir_.path() + dest + c.name), "to the device") << c.name;
     } else {
       EXPECT_FALSE(is_file(dir_.path() + dest + "first.txt")) << c.name;
-      if (acp == 1252) EXPECT_FALSE(is_folder(dir_.path() + dest + "\x81")) << c.name;  // a lone lead byte on 936
+      if (acp == 1252) {
+        EXPECT_FALSE(is_folder(dir_.path() + dest + "\x81")) << c.name;  // a lone lead byte on 936
+      }
       EXPECT_FALSE(is_file(dir_.path() + "escape.txt")) << c.name;
       EXPECT_EQ(events_, (std::vector<Event>{{100, ""}})) << c.name;
     }
