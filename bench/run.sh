@@ -10,7 +10,11 @@
 #      WM_NULL sent every 10 ms during page 5 (both display modes), and the
 #      99th percentile;
 #   5. first window: process start to the wizard's window against a bare
-#      window program started the same way;
+#      window program started the same way, and against the required-work
+#      floor (the bare program + the setup's payload check, background
+#      picture and controls), with the setup's time broken into its steps;
+#      beside its floor: the bare window program probed the same way while the
+#      floor unpacker unpacks the same archives beside it for as long;
 #   6. memory: the setup's peak working set at the end of page 5 above the
 #      bare program's, against the setup's .exe size + 8 MB.
 # Goals: 1, 2 at most 3; 3 at most 1.15; 4 at most 50 ms; 5 at most 1.5;
@@ -32,23 +36,28 @@ trap 'rm -f "$results"' EXIT
 export BENCH_RESULTS=$results
 
 echo "== extraction (both payload archives)"
+echo "load at the start:$(uptime | sed 's/.*load average/ load average/')"
 "$here/extract/run.sh" "$build" "$rounds" "$program_archive" "$database_archive"
 echo "== page 5, headless"
+echo "load at the start:$(uptime | sed 's/.*load average/ load average/')"
 BENCH_DISPLAY=headless "$here/install/run.sh" "$build" "$rounds"
 echo "== page 5, Xvfb"
+echo "load at the start:$(uptime | sed 's/.*load average/ load average/')"
 BENCH_DISPLAY=xvfb "$here/install/run.sh" "$build" "$rounds"
 echo "== first window and memory"
+echo "load at the start:$(uptime | sed 's/.*load average/ load average/')"
 "$here/window/run.sh" "$build" "$rounds"
 
 get() { awk -v k="$1" '$1 == k { print $2 }' "$results"; }
 verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g ? "within goal" : "OVER goal") }'; }
-worst_max=$(awk 'BEGIN { m = 0 } /_max_ms / { if ($2 > m) m = $2 } END { print m }' "$results")
-worst_p99=$(awk 'BEGIN { m = 0 } /_p99_ms / { if ($2 > m) m = $2 } END { print m }' "$results")
+worst_max=$(awk 'BEGIN { m = 0 } /^page5_.*_max_ms / { if ($2 > m) m = $2 } END { print m }' "$results")
+worst_p99=$(awk 'BEGIN { m = 0 } /^page5_.*_p99_ms / { if ($2 > m) m = $2 } END { print m }' "$results")
 above_kb=$(awk -v s="$(get page5_headless_peak_kb)" -v b="$(get window_bare_peak_kb)" 'BEGIN { printf "%d", s - b }')
 allowed_kb=$(( $(get exe_kb) + 8192 ))
 memory_ratio=$(ratio "$above_kb" "$allowed_kb")
 echo
 echo "== summary ($rounds interleaved rounds; ratios: median of the per-round ratios, and of the medians)"
+echo "load at the end:$(uptime | sed 's/.*load average/ load average/'), $(date -u +%H:%M) UTC"
 printf '%-40s %6s %6s  goal <= %-5s %s\n' \
   "page 5 headless, setup / unzip" "$(get page5_headless_paired)" "$(get page5_headless_ratio)" 3 "$(verdict "$(get page5_headless_paired)" 3)" \
   "page 5 under Xvfb, setup / unzip" "$(get page5_xvfb_paired)" "$(get page5_xvfb_ratio)" 3 "$(verdict "$(get page5_xvfb_paired)" 3)" \
@@ -56,6 +65,12 @@ printf '%-40s %6s %6s  goal <= %-5s %s\n' \
   "window answer, worst max / 50 ms" "$(ratio "$worst_max" 50)" "" 1 "$(verdict "$worst_max" 50)" \
   "first window, setup / bare" "$(get window_paired)" "$(get window_ratio)" 1.5 "$(verdict "$(get window_paired)" 1.5)" \
   "memory, peak above bare / (exe + 8 MB)" "$memory_ratio" "" 1 "$(verdict "$memory_ratio" 1)"
+printf '%-40s %6s %6s\n' \
+  "first window, setup / required-work floor" "$(get window_floor_paired)" "$(get window_floor_ratio)"
+for mode in headless xvfb; do
+  printf '%-40s %s\n' "window answers $mode, setup / floor" \
+    "max $(get page5_${mode}_max_median_ms) / $(get floor_${mode}_max_median_ms) ms (median of the rounds' maxima), per round $(get floor_${mode}_paired_max);  worst max $(get page5_${mode}_max_ms) / $(get floor_${mode}_max_ms) ms;  99th percentile $(get page5_${mode}_p99_ms) / $(get floor_${mode}_p99_ms) ms, per round $(get floor_${mode}_paired_p99)"
+done
 echo "(extraction component / unzip $(get extract_ratio_unzip); window answers: worst max ${worst_max} ms, worst 99th percentile ${worst_p99} ms;"
 echo " window-free page 5 / unzip: headless $(ratio "$(get page5_headless_free_ms)" "$(get page5_headless_unzip_ms)");"
 echo " memory: peak ${above_kb} KB above the bare program, allowed ${allowed_kb} KB = .exe $(get exe_kb) KB + 8192 KB)"

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/dll_search.h"
+#include "platform/step_times.h"
 #include "platform/ui/toolkit.h"
 #include "wizard/command_line.h"
 #include "wizard/exit_codes.h"
@@ -13,6 +14,7 @@
 #include "wizard/unattended.h"
 
 int main() {
+  platform::mark_step("main");
   // Before anything loads a DLL on demand: only the system folder is searched.
   platform::restrict_dll_search_to_system_folder();
   // One setup at a time: the machine-wide name is taken before anything is
@@ -39,7 +41,10 @@ int main() {
   }
 
   // Payload integrity: a damaged setup file stops here, before anything is created.
-  if (!wizard::CheckSetupIntact(!silent)) {
+  platform::mark_step("check_begin");
+  const bool intact = wizard::CheckSetupIntact(!silent);
+  platform::mark_step("check_end");
+  if (!intact) {
     if (silent) wizard::log_unattended_refusal(wizard::g_command_line, arguments, wizard::kSetupDamagedText,
                                                wizard::kExitSetupDamaged);
     return wizard::kExitSetupDamaged;
@@ -54,6 +59,7 @@ int main() {
   // ---------------------------------------------------------------------------
 
   platform::ui::initialise();
+  platform::mark_step("toolkit");
   platform::ui::register_exit_routine(wizard::ReleaseGlobals);  // before StartUp, runs however the process ends
   wizard::start_run_log(wizard::g_command_line.log_file, "安装向导", arguments);
   wizard::StartUp();

@@ -21,7 +21,18 @@
 //     window of the process has its title. Then waits 300 ms and reads its
 //     peak working set. Prints "window_ms <ms> peak_kb <kb>"; with PROBE_MS,
 //     then probes the idle window as page5 does for that long and adds
-//     " probes <n> max_ms <ms> p99_ms <ms>" (the probe's own floor).
+//     " probes <n> max_ms <ms> p99_ms <ms>" (the probe's own floor). The
+//     program runs with SETUP_STEP_TIMES naming a file in FRESH_FOLDER; a
+//     second line "steps <step> <ms> ..." gives each step it marked there
+//     (platform/step_times.h) in ms after CreateProcess, first mark of each.
+//
+//   install_bench.exe loaded FRESH_FOLDER DURATION_MS ARCHIVE...
+//     The responsiveness floor: starts the bare window program, then probes
+//     its window as page5 does while a thread of this program unpacks the
+//     archives with the floor unpacker (bench/floor), each pass into a fresh
+//     folder, again and again until DURATION_MS has passed (the last pass
+//     finishes; the probe covers the whole load). Prints
+//     "loaded_ms <ms> passes <n> probes <n> max_ms <ms> p99_ms <ms>".
 #include <windows.h>
 #include <psapi.h>
 
@@ -35,6 +46,7 @@
 #include <vector>
 
 #include "automation.h"
+#include "floor_unpack.h"
 #include "wizard/control_ids.h"
 #include "wizard/layout.h"
 
@@ -175,6 +187,26 @@ int page5(const std::string& fresh, bool probe) {
   return 0;
 }
 
+// "steps <step> <ms> ...": each step of the file (first mark of each) in ms
+// after begin; "steps" alone when there is no such file.
+std::string step_times(const std::string& file, double begin) {
+  std::string line = "steps";
+  FILE* f = std::fopen(file.c_str(), "r");
+  if (!f) return line;
+  std::vector<std::string> seen;
+  char step[80];
+  unsigned long long us = 0;
+  while (std::fscanf(f, "%79s %llu", step, &us) == 2) {
+    if (std::find(seen.begin(), seen.end(), step) != seen.end()) continue;
+    seen.push_back(step);
+    char item[128];
+    std::snprintf(item, sizeof item, " %s %.1f", step, static_cast<double>(us) / 1000.0 - begin);
+    line += item;
+  }
+  std::fclose(f);
+  return line;
+}
+
 struct FindArgs {
   DWORD pid;
   std::wstring title;
@@ -199,8 +231,10 @@ int start(const std::string& which, const std::string& fresh, int idle_probe_ms)
   const std::string title = setup ? wizard::kWindowTitle : "bare window";
   const std::string folder = fresh_folder(fresh);
   automation::SetupProcess s;
+  const std::string steps_file = folder + "steps.txt";
   const double begin = now_ms();
-  if (folder.empty() || !s.start(program, {{"TEMP", folder}, {"TMP", folder}}, folder)) {
+  if (folder.empty() ||
+      !s.start(program, {{"TEMP", folder}, {"TMP", folder}, {"SETUP_STEP_TIMES", steps_file}}, folder)) {
     std::fprintf(stderr, "%s did not start\n", program.c_str());
     return 1;
   }
@@ -229,7 +263,53 @@ int start(const std::string& which, const std::string& fresh, int idle_probe_ms)
     std::printf(" probes %u max_ms %.1f p99_ms %.1f", static_cast<unsigned>(prober.count()), prober.percentile(1.0),
                 prober.percentile(0.99));
   }
-  std::printf("\n");
+  std::printf("\n%s\n", step_times(steps_file, begin).c_str());
+  TerminateProcess(s.process(), 0);
+  WaitForSingleObject(s.process(), 10000);
+  return 0;
+}
+
+int loaded(const std::string& fresh, int duration_ms, const std::vector<std::string>& archives) {
+  const std::string folder = fresh_folder(fresh);
+  automation::SetupProcess s;
+  if (folder.empty() || !s.start(BARE_WINDOW_PATH, {{"TEMP", folder}, {"TMP", folder}}, folder)) {
+    std::fprintf(stderr, "the bare window program did not start\n");
+    return 1;
+  }
+  HWND window = s.wait_for_window("bare window");
+  if (!window) {
+    std::fprintf(stderr, "no bare window\n");
+    return 1;
+  }
+  Prober prober;
+  prober.start(window);
+  const double start = now_ms();
+  int passes = 0;
+  bool failed = false;
+  std::thread unpacker([&] {
+    while (now_ms() - start < duration_ms) {
+      const std::string pass = folder + "pass" + std::to_string(passes) + "\\";
+      CreateDirectoryA(pass.c_str(), nullptr);
+      for (size_t i = 0; i < archives.size(); ++i) {
+        const std::string destination = pass + std::to_string(i) + "\\";
+        CreateDirectoryA(destination.c_str(), nullptr);
+        if (bench::floor_unpack(archives[i], destination) < 0) failed = true;
+      }
+      ++passes;
+      if (failed) return;
+    }
+  });
+  unpacker.join();
+  const double elapsed = now_ms() - start;
+  prober.stop();
+  if (failed) {
+    std::fprintf(stderr, "the floor unpacker failed\n");
+    return 1;
+  }
+  if (prober.failures()) std::fprintf(stderr, "%d probes timed out\n", prober.failures());
+  if (GetEnvironmentVariableA("BENCH_VERBOSE", nullptr, 0)) prober.print_longest(start, 8);
+  std::printf("loaded_ms %.1f passes %d probes %u max_ms %.1f p99_ms %.1f\n", elapsed, passes,
+              static_cast<unsigned>(prober.count()), prober.percentile(1.0), prober.percentile(0.99));
   TerminateProcess(s.process(), 0);
   WaitForSingleObject(s.process(), 10000);
   return 0;
@@ -241,8 +321,11 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "page5") == 0)
     return page5(argv[2], argc > 3 && std::strcmp(argv[3], "probe") == 0);
   if (argc >= 4 && std::strcmp(argv[1], "start") == 0) return start(argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 0);
+  if (argc >= 5 && std::strcmp(argv[1], "loaded") == 0)
+    return loaded(argv[2], std::atoi(argv[3]), std::vector<std::string>(argv + 4, argv + argc));
   std::fprintf(stderr,
                "usage: install_bench page5 FRESH_FOLDER [probe]\n"
-               "       install_bench start setup|bare|PROGRAM FRESH_FOLDER [PROBE_MS]\n");
+               "       install_bench start setup|bare|PROGRAM FRESH_FOLDER [PROBE_MS]\n"
+               "       install_bench loaded FRESH_FOLDER DURATION_MS ARCHIVE...\n");
   return 2;
 }

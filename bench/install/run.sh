@@ -6,7 +6,12 @@
 # baseline (the same unpacking and log writes without a window,
 # unpack_bench.exe). Rounds are interleaved: setup, unzip, window-free, again.
 # An outside WM_NULL probe every 10 ms measures how fast the window answers
-# during page 5 (BENCH_PROBE=0 turns it off).
+# during page 5 (BENCH_PROBE=0 turns it off). Its floor comes from the same
+# rounds: right after each setup round the bare window program is probed the
+# same way while the floor unpacker (bench/floor) unpacks the same two
+# archives again and again beside it for as long as that round's page 5 took
+# (install_bench.exe loaded): the answers any window gets from this machine
+# under that load.
 #
 # Run after building:
 #   bench/install/run.sh [BUILD_DIR] [ROUNDS]
@@ -41,8 +46,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-setup_round() {  # setup_round <n>: one page-5 round, its result line
-  "$build/wine-run" "$exe" page5 "$(to_windows "$work/setup$1")" $probe | tr -d '\r'
+in_display() {  # in_display <program> <args...>: runs it where the setup runs
+  "$build/wine-run" "$@" | tr -d '\r'
 }
 if [ "$mode" = xvfb ]; then
   display=$(free_display) || { echo "no free X display" >&2; exit 1; }
@@ -51,11 +56,17 @@ if [ "$mode" = xvfb ]; then
   for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
   # Its own Wine desktop on that display, so it never meets the windowless
   # desktop of a headless run sharing the Wine server.
-  setup_round() {
-    DISPLAY=:$display KEEP_DISPLAY=1 timeout 600 "$build/wine-run" explorer "/desktop=bench$$,1024x768" \
-      "$exe" page5 "$(to_windows "$work/setup$1")" $probe | tr -d '\r'
+  in_display() {
+    DISPLAY=:$display KEEP_DISPLAY=1 timeout 600 "$build/wine-run" explorer "/desktop=bench$$,1024x768" "$@" | tr -d '\r'
   }
 fi
+setup_round() {  # setup_round <n>: one page-5 round, its result line
+  in_display "$exe" page5 "$(to_windows "$work/setup$1")" $probe
+}
+loaded_round() {  # loaded_round <n> <ms>: the bare window probed under the floor unpacker's load
+  in_display "$exe" loaded "$(to_windows "$work/loaded$1")" "$2" "$(to_windows "$program_archive")" \
+    "$(to_windows "$database_archive")"
+}
 
 unzip_both() {
   mkdir -p "$work/unzip"
@@ -63,7 +74,7 @@ unzip_both() {
   unzip -q -o "$database_archive" -d "$work/unzip/db"
 }
 
-setup=() unzipped=() free=() max=() p99=() peak=()
+setup=() unzipped=() free=() max=() p99=() peak=() loaded_max=() loaded_p99=() passes=()
 "$build/wine-prefix" start
 for r in $(seq 1 "$rounds"); do
   out=$(setup_round "$r")
@@ -71,6 +82,13 @@ for r in $(seq 1 "$rounds"); do
   read -r _ ms _ lines _ probes _ mx _ p _ pk <<<"$out"
   setup+=("$ms") max+=("$mx") p99+=("$p") peak+=("$pk")
   rm -rf "$work/setup$r"
+  if [ -n "$probe" ]; then
+    out=$(loaded_round "$r" "${ms%.*}")
+    case "$out" in loaded_ms*) ;; *) echo "loaded round $r failed: $out" >&2; exit 1 ;; esac
+    read -r _ _ _ pa _ _ _ lmx _ lp <<<"$out"
+    loaded_max+=("$lmx") loaded_p99+=("$lp") passes+=("$pa")
+    rm -rf "$work/loaded$r"
+  fi
   t=$(elapsed_ms unzip_both) || { echo "unzip failed" >&2; exit 1; }
   unzipped+=("$t")
   rm -rf "$work/unzip"
@@ -88,6 +106,10 @@ mapfile -t fu < <(paired free unzipped)
 echo "per-round ratios, median (min–max): setup / unzip $(DIGITS=2 shown "${su[@]}")   window-free / unzip $(DIGITS=2 shown "${fu[@]}")"
 if [ -n "$probe" ]; then
   echo "window answers (WM_NULL every 10 ms, ${probes} in the last round): max $(shown "${max[@]}") ms   99th percentile $(shown "${p99[@]}") ms"
+  echo "the floor, the bare window under the floor unpacker's load for as long (passes of both archives $(DIGITS=0 shown "${passes[@]}")): max $(shown "${loaded_max[@]}") ms   99th percentile $(shown "${loaded_p99[@]}") ms"
+  mapfile -t ml < <(paired max loaded_max)
+  mapfile -t pl < <(paired p99 loaded_p99)
+  echo "setup / floor, per-round ratios, median (min–max): max $(DIGITS=2 shown "${ml[@]}")   99th percentile $(DIGITS=2 shown "${pl[@]}");  worst max: setup $(stats "${max[@]}" | awk '{ print $3 }') ms, floor $(stats "${loaded_max[@]}" | awk '{ print $3 }') ms"
 fi
 if [ -n "${BENCH_RESULTS:-}" ]; then
   {
@@ -99,5 +121,13 @@ if [ -n "${BENCH_RESULTS:-}" ]; then
     echo "page5_${mode}_max_ms $(stats "${max[@]}" | awk '{ print $3 }')"
     echo "page5_${mode}_p99_ms $(median "${p99[@]}")"
     echo "page5_${mode}_peak_kb $(median "${peak[@]}")"
+    if [ -n "$probe" ]; then
+      echo "page5_${mode}_max_median_ms $(median "${max[@]}")"
+      echo "floor_${mode}_max_ms $(stats "${loaded_max[@]}" | awk '{ print $3 }')"
+      echo "floor_${mode}_max_median_ms $(median "${loaded_max[@]}")"
+      echo "floor_${mode}_p99_ms $(median "${loaded_p99[@]}")"
+      echo "floor_${mode}_paired_max $(DIGITS=2 median "${ml[@]}")"
+      echo "floor_${mode}_paired_p99 $(DIGITS=2 median "${pl[@]}")"
+    fi
   } >>"$BENCH_RESULTS"
 fi

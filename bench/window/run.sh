@@ -27,7 +27,7 @@ rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 
-setup=() bare=() setup_peak=() bare_peak=()
+setup=() bare=() setup_peak=() bare_peak=() floor=()
 "$build/wine-prefix" start
 round() {  # round <setup|bare> <n>
   local out
@@ -35,12 +35,38 @@ round() {  # round <setup|bare> <n>
   case "$out" in window_ms*) ;; *) echo "$1 round $2 failed: $out" >&2; exit 1 ;; esac
   echo "$out"
 }
+# part <steps line> <from> <to> : ms from step <from> to step <to> (from
+# "start": CreateProcess), "" when either is missing.
+part() {
+  awk -v a="$2" -v b="$3" '{ t["start"] = 0; for (i = 2; i < NF; i += 2) t[$i] = $(i + 1)
+    if ((a in t) && (b in t)) printf "%.1f", t[b] - t[a] }' <<<"$1"
+}
+setup_parts=(
+  "before main:start:main" "to the payload check:main:check_begin" "payload check:check_begin:check_end"
+  "toolkit start:check_end:toolkit" "work folder, run log:toolkit:modal" "window:modal:window"
+  "background picture:window:background" "controls:background:controls" "created event:controls:created"
+  "shown:created:shown" "first paint:shown:painted")
+bare_parts=("before main:start:main" "class and window:main:window" "shown:window:shown" "first paint:shown:painted")
+declare -A setup_part bare_part
 for r in $(seq 1 "$rounds"); do
   # Alternate which side goes first.
   for side in $([ $((r % 2)) = 1 ] && echo "setup bare" || echo "bare setup"); do
-    read -r _ ms _ kb <<<"$(round "$side" "$r")"
-    if [ "$side" = setup ]; then setup+=("$ms") setup_peak+=("$kb"); else bare+=("$ms") bare_peak+=("$kb"); fi
+    out=$(round "$side" "$r")
+    read -r _ ms _ kb _ <<<"$(head -n 1 <<<"$out")"
+    steps=$(sed -n 2p <<<"$out")
+    if [ "$side" = setup ]; then
+      setup+=("$ms") setup_peak+=("$kb")
+      for p in "${setup_parts[@]}"; do IFS=: read -r name from to <<<"$p"; setup_part[$name]+=" $(part "$steps" "$from" "$to")"; done
+    else
+      bare+=("$ms") bare_peak+=("$kb")
+      for p in "${bare_parts[@]}"; do IFS=: read -r name from to <<<"$p"; bare_part[$name]+=" $(part "$steps" "$from" "$to")"; done
+    fi
   done
+  # This round's floor: the bare program's time plus the setup's required work.
+  i=$((r - 1))
+  floor+=("$(awk -v b="${bare[$i]}" -v p="$(echo "${setup_part[payload check]}" | awk -v n="$r" '{ print $n }')" \
+    -v g="$(echo "${setup_part[background picture]}" | awk -v n="$r" '{ print $n }')" \
+    -v c="$(echo "${setup_part[controls]}" | awk -v n="$r" '{ print $n }')" 'BEGIN { printf "%.1f", b + p + g + c }')")
 done
 
 s=$(median "${setup[@]}") b=$(median "${bare[@]}")
@@ -49,6 +75,21 @@ exe_kb=$(( $(stat -c %s "$setup_exe") / 1024 ))
 echo "first window: setup $(shown "${setup[@]}") ms   bare window $(shown "${bare[@]}") ms   medians (min–max) of ${rounds}, interleaved"
 mapfile -t sb < <(paired setup bare)
 echo "ratio of the medians setup / bare: $(ratio "$s" "$b")   per-round ratios, median (min–max): $(DIGITS=2 shown "${sb[@]}")"
+echo "where the time goes, ms, medians (min–max) of ${rounds}:"
+for p in "${setup_parts[@]}"; do
+  IFS=: read -r name _ _ <<<"$p"
+  # shellcheck disable=SC2086
+  printf '  setup %-22s %s\n' "$name" "$(shown ${setup_part[$name]})"
+done
+for p in "${bare_parts[@]}"; do
+  IFS=: read -r name _ _ <<<"$p"
+  # shellcheck disable=SC2086
+  printf '  bare  %-22s %s\n' "$name" "$(shown ${bare_part[$name]})"
+done
+f=$(median "${floor[@]}")
+mapfile -t sf < <(paired setup floor)
+echo "required-work floor (bare + payload check + background picture + controls, per round): $(shown "${floor[@]}") ms"
+echo "ratio of the medians setup / floor: $(ratio "$s" "$f")   per-round ratios, median (min–max): $(DIGITS=2 shown "${sf[@]}")"
 echo "peak working set at the first window: setup $(shown "${setup_peak[@]}") KB   bare $(shown "${bare_peak[@]}") KB   the setup's .exe ${exe_kb} KB"
 if [ -n "${BENCH_RESULTS:-}" ]; then
   {
@@ -56,6 +97,9 @@ if [ -n "${BENCH_RESULTS:-}" ]; then
     echo "window_bare_ms $b"
     echo "window_ratio $(ratio "$s" "$b")"
     echo "window_paired $(DIGITS=2 median "${sb[@]}")"
+    echo "window_floor_ms $f"
+    echo "window_floor_ratio $(ratio "$s" "$f")"
+    echo "window_floor_paired $(DIGITS=2 median "${sf[@]}")"
     echo "window_setup_peak_kb $sp"
     echo "window_bare_peak_kb $bp"
     echo "exe_kb $exe_kb"

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/resources.h"
+#include "platform/step_times.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/toolkit_internal.h"
 
@@ -229,6 +230,7 @@ BOOL CALLBACK any_visible_window(HWND hwnd, LPARAM lp) {
 }  // namespace
 
 int show_window_modal(const WindowSpec& spec) {
+  mark_step("modal");
   if (!register_classes()) return -1;
   g_wizard.controls.clear();
   g_wizard.own_close = false;
@@ -244,7 +246,9 @@ int show_window_modal(const WindowSpec& spec) {
     message_box("无法创建向导窗口。", kMbIconHand, nullptr);
     return -1;
   }
+  mark_step("window");
   g_wizard.background = load_background(spec.background_resource, spec.width, spec.height);
+  mark_step("background");
   for (const ControlSpec& s : spec.controls) g_wizard.controls[s.id].spec = s;
   // Parents are listed before their children in the description table.
   for (const ControlSpec& s : spec.controls) {
@@ -268,11 +272,15 @@ int show_window_modal(const WindowSpec& spec) {
     Control* p = find(c.spec.parent);
     if (p && p->spec.kind == Kind::ShapeBox) ShowWindow(c.hwnd, SW_SHOWNA);
   }
+  mark_step("controls");
   if (g_wizard.events.created) g_wizard.events.created();
   if (!g_wizard.window) return 0;  // created closed it already
+  mark_step("created");
   g_wizard.last_focus = nullptr;
   ShowWindow(g_wizard.window, SW_SHOWNORMAL);
+  mark_step("shown");
   UpdateWindow(g_wizard.window);
+  mark_step("painted");
   if (GetActiveWindow() == g_wizard.window && !IsChild(g_wizard.window, GetFocus())) {
     HWND first = GetNextDlgTabItem(g_wizard.window, nullptr, FALSE);
     if (first) SetFocus(first);
