@@ -2,6 +2,12 @@
 // library: frame and position, the first page, keys, closing.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "automation.h"
 #include "wizard/control_ids.h"
 #include "wizard/layout.h"
@@ -34,6 +40,36 @@ class WizardWindow : public ::testing::Test {
   std::string temp_;
   SetupProcess app_;
 };
+
+// The first-window benchmark breaks the start into these steps; a step the
+// setup no longer marks, or marks out of order, would make its figures wrong.
+TEST(StartUpSteps, AreWrittenInOrderWhenAskedFor) {
+  const std::string temp = automation::unique_temp_folder("steps");
+  ASSERT_FALSE(temp.empty());
+  const std::string file = temp + "steps.txt";
+  SetupProcess app;
+  ASSERT_TRUE(app.start(automation::setup_exe_path(), {{"TEMP", temp}, {"TMP", temp}, {"SETUP_STEP_TIMES", file}}));
+  ASSERT_NE(app.wait_for_window(wizard::kWindowTitle), nullptr);
+  const std::vector<std::string> expected = {"main",       "check_begin", "check_end", "toolkit", "modal",  "window",
+                                             "background", "controls",    "created",   "shown",   "painted"};
+  std::vector<std::pair<std::string, unsigned long long>> steps;
+  // The window is visible from "shown"; the last step follows its first paint.
+  for (int i = 0; i < 500 && (steps.empty() || steps.back().first != expected.back()); ++i) {
+    if (i) Sleep(20);
+    steps.clear();
+    std::ifstream in(file);
+    std::string step;
+    unsigned long long us = 0;
+    while (in >> step >> us) steps.emplace_back(step, us);
+  }
+  PostMessageW(app.window(), WM_CLOSE, 0, 0);
+  DWORD code = 0;
+  if (!app.wait_for_exit(&code)) TerminateProcess(app.process(), 255);
+  std::vector<std::string> names;
+  for (const auto& s : steps) names.push_back(s.first);
+  EXPECT_EQ(names, expected);
+  for (size_t i = 1; i < steps.size(); ++i) EXPECT_LE(steps[i - 1].second, steps[i].second) << steps[i].first;
+}
 
 TEST_F(WizardWindow, IsBorderlessCentredWithItsOwnTaskBarButtonAndNoIcon) {
   HWND w = app_.window();
