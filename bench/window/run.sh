@@ -36,10 +36,13 @@ round() {  # round <setup|bare> <n>
   echo "$out"
 }
 # part <steps line> <from> <to> : ms from step <from> to step <to> (from
-# "start": CreateProcess), "" when either is missing.
+# "start": CreateProcess); fails when either is missing.
 part() {
-  awk -v a="$2" -v b="$3" '{ t["start"] = 0; for (i = 2; i < NF; i += 2) t[$i] = $(i + 1)
-    if ((a in t) && (b in t)) printf "%.1f", t[b] - t[a] }' <<<"$1"
+  local v
+  v=$(awk -v a="$2" -v b="$3" '{ t["start"] = 0; for (i = 2; i < NF; i += 2) t[$i] = $(i + 1)
+    if ((a in t) && (b in t)) printf "%.1f", t[b] - t[a] }' <<<"$1")
+  [ -n "$v" ] || { echo "no step times $2 to $3 in: $1" >&2; return 1; }
+  echo "$v"
 }
 setup_parts=(
   "before main:start:main" "to the payload check:main:check_begin" "payload check:check_begin:check_end"
@@ -48,6 +51,16 @@ setup_parts=(
   "shown:created:shown" "first paint:shown:painted")
 bare_parts=("before main:start:main" "class and window:main:window" "shown:window:shown" "first paint:shown:painted")
 declare -A setup_part bare_part
+# add_parts <parts array> <totals map> <steps line> : appends each part's ms.
+add_parts() {
+  local -n parts=$1 totals=$2
+  local p name from to v
+  for p in "${parts[@]}"; do
+    IFS=: read -r name from to <<<"$p"
+    v=$(part "$3" "$from" "$to") || exit 1
+    totals[$name]+=" $v"
+  done
+}
 for r in $(seq 1 "$rounds"); do
   # Alternate which side goes first.
   for side in $([ $((r % 2)) = 1 ] && echo "setup bare" || echo "bare setup"); do
@@ -56,10 +69,10 @@ for r in $(seq 1 "$rounds"); do
     steps=$(sed -n 2p <<<"$out")
     if [ "$side" = setup ]; then
       setup+=("$ms") setup_peak+=("$kb")
-      for p in "${setup_parts[@]}"; do IFS=: read -r name from to <<<"$p"; setup_part[$name]+=" $(part "$steps" "$from" "$to")"; done
+      add_parts setup_parts setup_part "$steps"
     else
       bare+=("$ms") bare_peak+=("$kb")
-      for p in "${bare_parts[@]}"; do IFS=: read -r name from to <<<"$p"; bare_part[$name]+=" $(part "$steps" "$from" "$to")"; done
+      add_parts bare_parts bare_part "$steps"
     fi
   done
   # This round's floor: the bare program's time plus the setup's required work.
