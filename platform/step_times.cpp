@@ -16,8 +16,9 @@ void open_when_asked() {
   wchar_t path[MAX_PATH];
   const DWORD n = GetEnvironmentVariableW(L"SETUP_STEP_TIMES", path, MAX_PATH);
   if (n == 0 || n >= MAX_PATH || !QueryPerformanceFrequency(&g_frequency)) return;
-  g_file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A new file only: the setup runs elevated, and a name in its environment
+  // must not make it add lines to a file that already exists.
+  g_file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (g_file != INVALID_HANDLE_VALUE) g_state = State::On;
 }
 

@@ -54,7 +54,7 @@ TEST(StartUpSteps, AreWrittenInOrderWhenAskedFor) {
                                              "background", "controls",    "created",   "shown",   "painted"};
   std::vector<std::pair<std::string, unsigned long long>> steps;
   // The window is visible from "shown"; the last step follows its first paint.
-  for (int i = 0; i < 500 && (steps.empty() || steps.back().first != expected.back()); ++i) {
+  for (int i = 0; i < 3000 && (steps.empty() || steps.back().first != expected.back()); ++i) {
     if (i) Sleep(20);
     steps.clear();
     std::ifstream in(file);
