@@ -8,7 +8,9 @@
 # table (KEEP(*(.eh_frame*)) in the PE link script), and with it every
 # function a table describes. An exception the C++ runtime throws through
 # such code (out of memory in a std::string) ends the program, as an uncaught
-# exception did before. Code that catches (the table engine) is left out.
+# exception did before. No product code catches: where an input's size
+# decides an allocation (the table engine's records and descriptors), the
+# size is checked against a bound first.
 # Nor do they ask for run-time type information (no typeid, no dynamic_cast),
 # so none is emitted for their classes and std::function holds no type_info.
 function(shipped_code)
