@@ -7,7 +7,9 @@
 #include <olectl.h>
 
 #include <cstring>
+#include <string>
 
+#include "platform/os_error.h"
 #include "platform/resources.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/toolkit_internal.h"
@@ -58,15 +60,21 @@ HBITMAP load_background(int resource, int width, int height) {
   void* dst = GlobalLock(global);
   memcpy(dst, jpeg.data, jpeg.size);
   GlobalUnlock(global);
+  const std::string subject = "RCDATA " + std::to_string(resource);
   IStream* stream = nullptr;
-  if (FAILED(CreateStreamOnHGlobal(global, TRUE, &stream))) {
+  HRESULT hr = CreateStreamOnHGlobal(global, TRUE, &stream);
+  if (FAILED(hr)) {
+    trace_os_failure("CreateStreamOnHGlobal", subject, static_cast<uint32_t>(hr));
     GlobalFree(global);
     return nullptr;
   }
   IPicture* picture = nullptr;
-  HRESULT hr = OleLoadPicture(stream, static_cast<LONG>(jpeg.size), FALSE, IID_IPicture, reinterpret_cast<void**>(&picture));
+  hr = OleLoadPicture(stream, static_cast<LONG>(jpeg.size), FALSE, IID_IPicture, reinterpret_cast<void**>(&picture));
   stream->Release();
-  if (FAILED(hr) || !picture) return nullptr;
+  if (FAILED(hr) || !picture) {
+    trace_os_failure("OleLoadPicture", subject, static_cast<uint32_t>(hr));
+    return nullptr;
+  }
   OLE_XSIZE_HIMETRIC hm_w = 0;
   OLE_YSIZE_HIMETRIC hm_h = 0;
   picture->get_Width(&hm_w);
@@ -139,7 +147,10 @@ HWND create_control(Control& c) {
   const bool text_after_font = s.kind == Kind::EditBox;
   HWND hwnd = CreateWindowExA(ex, cls, text_after_font ? "" : s.text.c_str(), style, s.x, s.y, s.width, s.height, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)), GetModuleHandleA(nullptr), &c);
-  if (!hwnd) return nullptr;
+  if (!hwnd) {
+    trace_os_failure("CreateWindowExA", std::string(cls) + " 控件 " + std::to_string(s.id), GetLastError());
+    return nullptr;
+  }
   c.hwnd = hwnd;
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
   // Earlier siblings lie in front: each new control goes behind those before it.
@@ -241,6 +252,7 @@ int show_window_modal(const WindowSpec& spec) {
                              WS_POPUP | WS_CLIPCHILDREN, left, top, spec.width, spec.height, nullptr, nullptr,
                              GetModuleHandleA(nullptr), nullptr);
   if (!g_wizard.window) {
+    trace_os_failure("CreateWindowExA", kWindowClass, GetLastError());
     message_box("无法创建向导窗口。", kMbIconHand, nullptr);
     return -1;
   }

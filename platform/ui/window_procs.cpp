@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "platform/os_error.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/toolkit_internal.h"
 
@@ -211,14 +212,20 @@ bool register_classes() {
   wc.lpfnWndProc = window_proc;
   wc.lpszClassName = kWindowClass;
   wc.style = CS_DBLCLKS;
-  if (!RegisterClassA(&wc)) return false;
+  if (!RegisterClassA(&wc)) {
+    trace_os_failure("RegisterClassA", kWindowClass, GetLastError());
+    return false;
+  }
   for (const char* name : {kTransLabelClass, kLabelClass, kShapeBoxClass, kPageControlClass}) {
     WNDCLASSA d = {};
     d.hInstance = inst;
     d.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     d.lpfnWndProc = drawn_proc;
     d.lpszClassName = name;
-    if (!RegisterClassA(&d)) return false;
+    if (!RegisterClassA(&d)) {
+      trace_os_failure("RegisterClassA", name, GetLastError());
+      return false;
+    }
   }
   done = true;
   return true;
