@@ -6,9 +6,10 @@
 # without exception support and without unwind tables. That is what lets
 # --gc-sections drop their unreached functions: the linker keeps every unwind
 # table (KEEP(*(.eh_frame*)) in the PE link script), and with it every
-# function a table describes. An exception the C++ runtime throws through
-# such code (out of memory in a std::string) ends the program, as an uncaught
-# exception did before. Code that catches (the table engine) is left out.
+# function a table describes. An error the C++ runtime raises in such code
+# (out of memory in a std::string) ends the program (shipped_program). No
+# product code catches: where an input's size decides an allocation (the table
+# engine's records and descriptors), the size is checked against a bound first.
 # Nor do they ask for run-time type information (no typeid, no dynamic_cast),
 # so none is emitted for their classes and std::function holds no type_info.
 function(shipped_code)
@@ -21,13 +22,18 @@ endfunction()
 # Link settings of a program that ships to users: in a Release build without
 # symbols or debug sections (-s) and without the code and data nothing
 # reaches (--gc-sections over the per-function sections every object is
-# compiled with). The C++ runtime's demangler, which only its terminate
-# handler calls, is left out (platform/runtime/no_demangler.cpp). The
-# program's own sources are shipped_code.
-set(_SHIPPED_RUNTIME_SOURCES ${CMAKE_CURRENT_LIST_DIR}/../platform/runtime/no_demangler.cpp)
+# compiled with). The program's own sources are shipped_code, and so is its
+# share of the C++ runtime that would otherwise come compiled with exceptions:
+# the throw helpers and operator new end the program themselves
+# (platform/runtime/runtime_errors.cpp), and std::string is instantiated from
+# the headers (platform/runtime/string_instance.cpp). Together they keep the
+# runtime's exception machinery, its unwinder and the thread library those
+# lock with out of the link.
+set(_SHIPPED_RUNTIME_SOURCES ${CMAKE_CURRENT_LIST_DIR}/../platform/runtime/runtime_errors.cpp
+                             ${CMAKE_CURRENT_LIST_DIR}/../platform/runtime/string_instance.cpp)
 
 function(shipped_program target)
   target_sources(${target} PRIVATE ${_SHIPPED_RUNTIME_SOURCES})
   shipped_code(${target})
-  target_link_options(${target} PRIVATE $<$<CONFIG:Release>:-s> -Wl,--gc-sections -Wl,--wrap=__cxa_demangle)
+  target_link_options(${target} PRIVATE $<$<CONFIG:Release>:-s> -Wl,--gc-sections)
 endfunction()

@@ -1,7 +1,6 @@
 #include "uninstall_log/table_engine.h"
 
 #include <algorithm>
-#include <exception>
 #include <limits>
 #include <random>
 
@@ -134,7 +133,8 @@ bool CheckAndRepair(OpenTableEntry& t) {
   if (t.file.ReadAt(kFieldCountOffset, count_bytes, 4) != 4) return false;
   const int32_t field_count = GetInt32(count_bytes);
   // Every field takes at least one byte of the record after the serial, so a
-  // larger count is damage; refusing it also bounds the descriptor read.
+  // larger count is damage; refusing it also bounds the descriptor read and,
+  // with CheckHeader's bound on the record length, the descriptors held.
   if (field_count < 1 || field_count > t.header.record_length - 4) return false;
   const int64_t data_start = DataStart(field_count);
   const int64_t size = t.file.Size();
@@ -198,12 +198,7 @@ bool OpenTable(const std::string& path, const std::string& alias) {
   OpenTableEntry t;
   if (!t.file.OpenShared(full)) return false;
   if (!Lock(t, 0, kWholeFileLength, kNoRetry)) return false;  // file closes with t
-  bool ok = false;
-  try {
-    ok = CheckAndRepair(t);
-  } catch (const std::exception&) {  // memory for a damaged file's millions of sound descriptors
-    ok = false;
-  }
+  const bool ok = CheckAndRepair(t);
   Unlock(t, 0);
   if (!ok) return false;
 
@@ -260,12 +255,8 @@ bool AddRecord(const std::vector<TableValue>& values) {
     const int64_t offset = t->data_start + static_cast<int64_t>(count) * t->record_length;
     if (!Lock(*t, offset, 1, kNoRetry)) break;
     slot = offset;
-    std::string record;
-    try {
-      if (!EncodeRecord(next_serial, t->fields, t->record_length, values, &record)) break;
-    } catch (...) {  // a record length too large to hold in memory
-      break;
-    }
+    std::string record;  // at most kMaxRecordLength bytes, which CheckHeader ensured at open
+    if (!EncodeRecord(next_serial, t->fields, t->record_length, values, &record)) break;
     if (!t->file.WriteAt(offset, record.data(), static_cast<uint32_t>(record.size()))) break;
     char counts[8];
     PutInt32(counts, count + 1);

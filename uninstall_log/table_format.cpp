@@ -156,7 +156,7 @@ bool BuildLayout(const std::vector<FieldSpec>& specs, TableLayout* layout, std::
     f.offset = static_cast<int32_t>(offset);
     f.width = spec.type == kFieldText ? spec.width : 0;
     offset += FieldByteWidth(spec.type, spec.width);
-    if (offset > std::numeric_limits<int32_t>::max()) return fail("record too long");
+    if (offset > kMaxRecordLength) return fail("record too long");
     out.fields.push_back(f);
   }
   if (out.fields.empty()) return fail("first field has no name");
@@ -190,6 +190,7 @@ bool DecodeHeader(const std::string& b, TableHeader* h) {
 std::string CheckHeader(const TableHeader& h) {
   if (std::memcmp(h.signature, kSignature, 4) != 0) return "wrong signature";
   if (h.record_length < 1) return "record length below 1";
+  if (h.record_length > kMaxRecordLength) return "record length above 1 MiB";
   if (h.count < 0) return "record count below 0";
   if (h.next_serial < 1) return "next serial below 1";
   if (h.version > kFormatVersion) return "newer format version";

@@ -92,6 +92,12 @@ constexpr int kDescriptorSize = 72;
 constexpr int kDescriptorNameSize = 20;
 constexpr int kMaxFieldNameBytes = 16;
 constexpr int kMaxTextWidth = 1024;
+// The longest record a table may have. A record is built whole in memory, and
+// every field's descriptor is held while the table is open (at most one field
+// per record byte after the serial), so this bounds what creating, opening or
+// appending to any file can allocate; a damaged header claiming more is
+// refused instead of exhausting a 32-bit process. The log's records are 522.
+constexpr int32_t kMaxRecordLength = 1 << 20;
 
 struct TableHeader {
   char signature[4] = {'Z', 'Q', 'T', 'F'};
@@ -135,8 +141,9 @@ std::string FileTitle(const std::string& path, const platform::LeadBytes& rule);
 
 // The fields CreateTable would write, checked. Empty (with *error set) when the
 // specs fail the rules: no specs, an empty first name, an invalid name, a type
-// outside 1..12, a text width outside 1..1024, or two names equal ignoring
-// case. An empty name ends the list before it.
+// outside 1..12, a text width outside 1..1024, two names equal ignoring case,
+// or a record longer than kMaxRecordLength. An empty name ends the list
+// before it.
 struct TableLayout {
   std::vector<FieldDescriptor> fields;
   int32_t record_length = 0;
@@ -151,8 +158,8 @@ std::string EncodeHeader(const TableHeader& header);
 // Decodes 112 header bytes (fewer fails).
 bool DecodeHeader(const std::string& bytes, TableHeader* header);
 // Why a decoded header is not an acceptable table header, or empty when it is:
-// wrong signature, record length below 1, count below 0, next serial below 1,
-// version above 65536.
+// wrong signature, record length below 1 or above kMaxRecordLength, count
+// below 0, next serial below 1, version above 65536.
 std::string CheckHeader(const TableHeader& header);
 
 // The 72 bytes of one descriptor.

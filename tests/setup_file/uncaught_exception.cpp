@@ -1,10 +1,21 @@
 // Linked as the shipped programs are (shipped_program, code without exception
-// tables): an exception the C++ runtime throws through such code must still
-// end the program through the runtime's terminate handler and abort(), with
-// the demangler left out of the link.
+// support, the runtime's throw helpers and operator new replaced): an error
+// the C++ runtime would have thrown through such code must still end the
+// program with abort() after naming the error on stderr. The first argument
+// picks the error: "at" (std::string::at out of range, through the runtime's
+// formatting helper) or "new" (operator new out of memory).
+#include <cstring>
+#include <new>
 #include <string>
 
-int main(int argc, char**) {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "new") == 0) {
+    // More than a 32-bit process's 2 GB of address space; the size is known
+    // only at run time, so the call is not folded away.
+    volatile char* p = static_cast<char*>(::operator new(0x7FFFFFF0u + static_cast<unsigned>(argc)));
+    p[0] = 1;
+    return p[0];
+  }
   std::string empty;
-  return empty.at(static_cast<size_t>(argc) + 4);  // throws std::out_of_range
+  return empty.at(static_cast<size_t>(argc) + 4);
 }

@@ -208,6 +208,8 @@ TEST_F(TableEngine, FilesThatAreNotTablesAreRefusedUntouched) {
       {"bad type code", good.substr(0, 136) + std::string("\x0D\0\0\0", 4) + good.substr(140)},
       {"text width 0", good.substr(0, 216) + std::string(4, '\0') + good.substr(220)},
       {"field count 0", good.substr(0, 112) + std::string(4, '\0') + good.substr(116)},
+      // A sound table otherwise; a record this long is never held in memory.
+      {"record length above 1 MiB", good.substr(0, 24) + std::string("\x01\x00\x10\x00", 4) + good.substr(28)},
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -224,15 +226,16 @@ TEST_F(TableEngine, FilesThatAreNotTablesAreRefusedUntouched) {
 }
 
 // A damaged field count in a large (sparse) file: the descriptor area it
-// names is gigabytes long. The file is refused as it is, without reading
-// past what was read or ending the process.
+// names is up to gigabytes long. The file is refused as it is, without reading
+// past what was read or ending the process; the first count is the most the
+// longest record can hold, so its descriptors are read until the first bad one.
 TEST_F(TableEngine, HugeFieldCountsInALargeFileAreRefusedUntouched) {
-  const int32_t counts[] = {25000000, 59652324, 0x7FFFFFFB};
+  const int32_t counts[] = {kMaxRecordLength - 4, 25000000, 59652324, 0x7FFFFFFB};
   int i = 0;
   for (const int32_t count : counts) {
     std::string head = EncodeHeader([] {
       TableHeader h;
-      h.record_length = 0x7FFFFFFF;  // room for any field count
+      h.record_length = kMaxRecordLength;
       return h;
     }());
     char b[4];

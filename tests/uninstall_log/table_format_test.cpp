@@ -11,6 +11,15 @@ using namespace uninstall_log;
 
 namespace {
 
+// 1023 text fields of the widest width, then one of last_width: a record of
+// 4 + 1023 * 1024 + last_width bytes.
+std::vector<FieldSpec> WidestFields(int last_width) {
+  std::vector<FieldSpec> specs;
+  for (int i = 0; i < 1023; ++i) specs.push_back({"f" + std::to_string(i), kFieldText, kMaxTextWidth});
+  specs.push_back({"last", kFieldText, last_width});
+  return specs;
+}
+
 TEST(TableLayout, FieldRules) {
   struct Case {
     const char* what;
@@ -39,6 +48,8 @@ TEST(TableLayout, FieldRules) {
       {"leading digit", {{"1a", 3}}, false, 0, 0},
       {"bad character", {{"a-b", 3}}, false, 0, 0},
       {"same name other case", {{"Id", 3}, {"iD", 3}}, false, 0, 0},
+      {"longest record", WidestFields(1020), true, 1024, kMaxRecordLength},
+      {"record one byte too long", WidestFields(1021), false, 0, 0},
   };
   for (const Case& c : cases) {
     TableLayout layout;
@@ -203,6 +214,7 @@ TEST(TableParse, RoundTripAndRefusals) {
       {"count below 0", 16, std::string(4, '\xFF')},
       {"serial below 1", 20, std::string(4, '\0')},
       {"record length 0", 24, std::string(4, '\0')},
+      {"record length above 1 MiB", 24, std::string("\x01\x00\x10\x00", 4)},
       {"field count 0", 112, std::string(4, '\0')},
       {"field count past the end", 112, std::string("\x00\x01\x00\x00", 4)},
       {"type 13", 116 + 20, std::string("\x0D\0\0\0", 4)},
