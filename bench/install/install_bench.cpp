@@ -207,24 +207,6 @@ std::string step_times(const std::string& file, double begin) {
   return line;
 }
 
-struct FindArgs {
-  DWORD pid;
-  std::wstring title;
-  bool found;
-};
-
-BOOL CALLBACK find_window(HWND hwnd, LPARAM lp) {
-  auto* args = reinterpret_cast<FindArgs*>(lp);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  if (pid != args->pid || !IsWindowVisible(hwnd)) return TRUE;
-  wchar_t text[256] = {};
-  GetWindowTextW(hwnd, text, 256);
-  if (args->title != text) return TRUE;
-  args->found = true;
-  return FALSE;
-}
-
 int start(const std::string& which, const std::string& fresh, int idle_probe_ms) {
   const bool setup = which == "setup";
   const std::string program = setup ? automation::setup_exe_path() : which == "bare" ? BARE_WINDOW_PATH : which;
@@ -238,15 +220,15 @@ int start(const std::string& which, const std::string& fresh, int idle_probe_ms)
     std::fprintf(stderr, "%s did not start\n", program.c_str());
     return 1;
   }
-  FindArgs args{s.pid(), automation::widen(title), false};
+  HWND window = nullptr;
   const bool shown = wait_until(
       [&] {
-        EnumWindows(find_window, reinterpret_cast<LPARAM>(&args));
-        return args.found || !s.running();
+        window = s.find_window(title);
+        return window || !s.running();
       },
       60000);
   const double elapsed = now_ms() - begin;
-  if (!shown || !args.found) {
+  if (!shown || !window) {
     std::fprintf(stderr, "no window of %s\n", program.c_str());
     return 1;
   }
@@ -255,7 +237,6 @@ int start(const std::string& which, const std::string& fresh, int idle_probe_ms)
   std::printf("window_ms %.1f peak_kb %u", elapsed, static_cast<unsigned>(peak));
   if (idle_probe_ms > 0) {
     // The probe's own floor: the same WM_NULLs to a window with nothing to do.
-    HWND window = FindWindowW(nullptr, args.title.c_str());
     Prober prober;
     prober.start(window);
     Sleep(static_cast<DWORD>(idle_probe_ms));

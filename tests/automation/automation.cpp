@@ -183,14 +183,17 @@ bool SetupProcess::start_setup(const std::string& temp_folder) {
   return start(setup_exe_path(), {{"TEMP", temp_folder}, {"TMP", temp_folder}});
 }
 
-HWND SetupProcess::wait_for_window(const std::string& title, int timeout_ms) {
+HWND SetupProcess::find_window(const std::string& title) const {
   FindWindowArgs args{pid_, widen(title), nullptr};
+  EnumWindows(find_top_window, reinterpret_cast<LPARAM>(&args));
+  return args.found;
+}
+
+HWND SetupProcess::wait_for_window(const std::string& title, int timeout_ms) {
   DWORD start = GetTickCount();
   for (;;) {  // looks at least once
-    args.found = nullptr;
-    EnumWindows(find_top_window, reinterpret_cast<LPARAM>(&args));
-    if (args.found) {
-      window_ = args.found;
+    if (HWND found = find_window(title)) {
+      window_ = found;
       return window_;
     }
     if (!running() || static_cast<int>(GetTickCount() - start) >= timeout_ms) return nullptr;

@@ -49,6 +49,9 @@ class SetupProcess {
   // Starts the setup program with TEMP and TMP set to temp_folder.
   bool start_setup(const std::string& temp_folder);
 
+  // The visible top-level window of the process with this GBK title, looked
+  // for once; nullptr when there is none now.
+  HWND find_window(const std::string& title) const;
   // Waits until a visible top-level window of the process with this GBK
   // title exists; nullptr on timeout.
   HWND wait_for_window(const std::string& title, int timeout_ms = 30000);

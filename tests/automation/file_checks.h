@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace file_checks {
 
@@ -28,6 +29,25 @@ inline bool is_folder(const std::string& path) {
 inline bool is_file(const std::string& path) {
   DWORD a = GetFileAttributesA(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Appends every path below folder (which ends with a backslash) to out,
+// folders with a final backslash, each folder before what it holds.
+inline void list_tree(const std::string& folder, std::vector<std::string>* out) {
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA((folder + "*").c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      out->push_back(folder + name + "\\");
+      list_tree(folder + name + "\\", out);
+    } else {
+      out->push_back(folder + name);
+    }
+  } while (FindNextFileA(h, &data));
+  FindClose(h);
 }
 
 }  // namespace file_checks

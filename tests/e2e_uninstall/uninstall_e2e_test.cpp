@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "file_checks.h"
 #include "machine_checks.h"
 #include "payloads/demo/com_clsids.h"
 #include "platform/files.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using namespace machine_checks;
+using file_checks::list_tree;
 using nav_test::wait_until;
 using nav_test::WizardDriver;
 
@@ -36,20 +38,6 @@ DWORD registry_number(const char* value) {
   DWORD v = 0, size = sizeof v;
   RegGetValueA(HKEY_LOCAL_MACHINE, kUninstallKey, value, RRF_RT_REG_DWORD, nullptr, &v, &size);
   return v;
-}
-
-void list_tree(const std::string& folder, std::vector<std::string>* out) {
-  WIN32_FIND_DATAA data;
-  HANDLE h = FindFirstFileA((folder + "*").c_str(), &data);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::string name = data.cFileName;
-    if (name == "." || name == "..") continue;
-    const bool folder_entry = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-    out->push_back(folder + name + (folder_entry ? "\\" : ""));
-    if (folder_entry) list_tree(folder + name + "\\", out);
-  } while (FindNextFileA(h, &data));
-  FindClose(h);
 }
 
 // Every path below folder except under skip, sorted.

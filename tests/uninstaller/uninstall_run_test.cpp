@@ -24,6 +24,7 @@ namespace {
 
 using file_checks::is_file;
 using file_checks::is_folder;
+using file_checks::list_tree;
 using file_checks::read_file;
 
 constexpr int kRunTimeoutMs = 120000;
@@ -56,22 +57,6 @@ void set_archive_time(const std::string& path) {
 }
 
 // Every path below folder (folders end with a backslash), sorted.
-void list_tree(const std::string& folder, std::vector<std::string>* out) {
-  WIN32_FIND_DATAA data;
-  HANDLE h = FindFirstFileA((folder + "*").c_str(), &data);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::string name = data.cFileName;
-    if (name == "." || name == "..") continue;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      out->push_back(folder + name + "\\");
-      list_tree(folder + name + "\\", out);
-    } else {
-      out->push_back(folder + name);
-    }
-  } while (FindNextFileA(h, &data));
-  FindClose(h);
-}
 std::vector<std::string> tree(const std::string& folder) {
   std::vector<std::string> out;
   list_tree(folder, &out);
