@@ -99,6 +99,8 @@ bool apply(DWORD budget_ms) {
   const LONGLONG budget_counts = frequency.QuadPart * budget_ms / 1000;
   std::deque<Held> held;
   bool empty = false;
+  {
+  HandlerSpan span("writes", 0, static_cast<int>(budget_ms));
   for (;;) {
     PostedWrite w;
     {
@@ -114,13 +116,22 @@ bool apply(DWORD budget_ms) {
     }
     apply_one(w, &held);
   }
+  }
   for (const Held& h : held) {
     if (h.control->spec.kind == Kind::ProcessBar) {
+      HandlerSpan span("bar", 0, h.control->spec.id);
       show_progress(*h.control);
       continue;
     }
-    if (h.last_index >= 0) SendMessageA(h.control->hwnd, LB_SETTOPINDEX, h.last_index, 0);
-    SendMessageA(h.control->hwnd, WM_SETREDRAW, TRUE, 0);
+    {
+      HandlerSpan span("top", 0, h.control->spec.id);
+      if (h.last_index >= 0) SendMessageA(h.control->hwnd, LB_SETTOPINDEX, h.last_index, 0);
+    }
+    {
+      HandlerSpan span("redraw_on", 0, h.control->spec.id);
+      SendMessageA(h.control->hwnd, WM_SETREDRAW, TRUE, 0);
+    }
+    HandlerSpan span("invalidate", 0, h.control->spec.id);
     RedrawWindow(h.control->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
   }
   g_applying = false;
@@ -182,6 +193,7 @@ void flush_posted_writes() {
   if (on_interface_thread()) return;  // applied when posted
   // run_on_interface applies every posted write before the operation.
   run_on_interface([] {
+    HandlerSpan span("update", 0, 0);
     for (auto& [id, c] : g_wizard.controls)
       if (c.spec.kind == Kind::ListBox || c.spec.kind == Kind::ProcessBar) UpdateWindow(c.hwnd);
   });
