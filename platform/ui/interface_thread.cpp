@@ -118,8 +118,7 @@ LRESULT CALLBACK dispatch_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (g_wizard.events.notice) g_wizard.events.notice(static_cast<int>(wp));
       return 0;
     case kApplyPosted:
-      on_posted_writes_due(hwnd, msg, wp);
-      return 0;
+      return on_posted_writes_due(hwnd, msg, wp);
     case WM_TIMER:
       if (wp == kPostedTimer) {
         on_posted_writes_due(hwnd, msg, wp);

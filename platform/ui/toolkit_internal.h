@@ -90,8 +90,8 @@ constexpr UINT_PTR kPostedTimer = 1;       // WM_TIMER: the delayed batch is due
 // see every write their sender posted before them.
 void apply_posted_writes();
 // Interface thread: the dispatch window got kApplyPosted (with its wParam)
-// or WM_TIMER kPostedTimer.
-void on_posted_writes_due(HWND dispatch, UINT msg, WPARAM wp);
+// or WM_TIMER kPostedTimer; returns the message's result.
+LRESULT on_posted_writes_due(HWND dispatch, UINT msg, WPARAM wp);
 
 // ---- handler_times.cpp ----
 
