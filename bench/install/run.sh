@@ -136,5 +136,10 @@ if [ -n "${BENCH_RESULTS:-}" ]; then
       echo "floor_${mode}_paired_max $(DIGITS=2 median "${ml[@]}")"
       echo "floor_${mode}_paired_p99 $(DIGITS=2 median "${pl[@]}")"
     fi
+    if [ ${#handler[@]} -gt 0 ]; then
+      echo "handler_${mode}_max_median_ms $(median "${handler[@]}")"
+      echo "handler_${mode}_max_ms $(stats "${handler[@]}" | awk '{ print $3 }')"
+      echo "handler_${mode}_busy $(DIGITS=2 median "${busy[@]}")"
+    fi
   } >>"$BENCH_RESULTS"
 fi
