@@ -15,14 +15,15 @@
 //      kStepBudgetMs of them a step, further steps until the queue is empty
 //      (or kMaxWriteSteps steps: the rest then goes to the next batch);
 //   2. each list touched has its newest line made the top visible one, its
-//      redraw turned back on (the list box updates its scroll range then)
-//      and is invalidated with its frame, as WM_SETREDRAW's documentation
-//      asks for a control with a non-client area (the scroll bar); it is
-//      painted at the next WM_PAINT, a message of its own;
+//      redraw turned back on (the list box updates its scroll range then;
+//      show_lists says why its window is not drawable meanwhile) and is
+//      invalidated with its frame, as WM_SETREDRAW's documentation asks for
+//      a control with a non-client area (the scroll bar); it is painted at
+//      the next WM_PAINT, a message of its own;
 //   3. each bar touched gets its range and last position (the bar paints
 //      itself at once).
 // Redrawing the list and its scroll bar costs the same for one line as for
-// a hundred (under Wine 5 to 10 ms with a themed scroll bar), so the batches
+// a hundred (under Wine 5 to 40 ms with a themed scroll bar), so the batches
 // are spaced kBatchIntervalMs apart and the window stays idle between them.
 //
 // Order with everything else the requester does: an operation it sends, a
@@ -138,13 +139,25 @@ bool apply_writes(DWORD budget_ms) {
 }
 
 // Step 2: each list held shows its newest line and is redrawn (later).
+//
+// Under Wine the list box draws its scroll bar at once when its redraw comes
+// back, and the repaint with RDW_FRAME draws it again: two draws of a themed
+// scroll bar a batch, 5 to 50 ms each. The window's own redraw flag
+// (DefWindowProc's WM_SETREDRAW, which the list box does not pass on) is off
+// while the list box turns its redraw back on: the window is not drawable
+// then, so the list box only updates its scroll range, and the one repaint
+// below draws the scroll bar, on Windows as well. Both flags are back on
+// before this returns; no message is retrieved in between.
 void show_lists() {
   for (const Held& h : g_held) {
     if (h.control->spec.kind != Kind::ListBox) continue;
     HandlerSpan span("show_list", 0, h.control->spec.id);
-    if (h.last_index >= 0) SendMessageA(h.control->hwnd, LB_SETTOPINDEX, h.last_index, 0);
-    SendMessageA(h.control->hwnd, WM_SETREDRAW, TRUE, 0);
-    RedrawWindow(h.control->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    const HWND list = h.control->hwnd;
+    if (h.last_index >= 0) SendMessageA(list, LB_SETTOPINDEX, h.last_index, 0);
+    DefWindowProcA(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    DefWindowProcA(list, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
   }
 }
 

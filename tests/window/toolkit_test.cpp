@@ -351,6 +351,7 @@ struct Shown {
   std::vector<std::string> lines;
   bool newest_in_view = false;  // the last line lies inside the list's client area
   bool painted = false;         // list and bar visible, nothing left to paint
+  bool scroll_bar_follows = false;  // its scroll bar spans every line, its thumb at the top line
   int position = -1;
 };
 
@@ -370,6 +371,11 @@ Shown shown_now() {
     s.newest_in_view = item.top >= client.top && item.bottom <= client.bottom;
   s.painted = IsWindowVisible(list) && IsWindowVisible(bar) && !GetUpdateRect(list, nullptr, FALSE) &&
               !GetUpdateRect(bar, nullptr, FALSE);
+  SCROLLINFO scroll = {};
+  scroll.cbSize = sizeof scroll;
+  scroll.fMask = SIF_RANGE | SIF_POS;
+  s.scroll_bar_follows = GetScrollInfo(list, SB_VERT, &scroll) && scroll.nMax == count - 1 &&
+                         scroll.nPos == SendMessageA(list, LB_GETTOPINDEX, 0, 0) && scroll.nPos > 0;
   s.position = static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0));
   return s;
 }
@@ -453,10 +459,12 @@ TEST(Toolkit, PostedWritesReachTheWindowInOrderBeforeTheWorkersNextStep) {
   EXPECT_EQ(g_at_box.lines, expected);
   EXPECT_TRUE(g_at_box.newest_in_view);
   EXPECT_TRUE(g_at_box.painted);
+  EXPECT_TRUE(g_at_box.scroll_bar_follows);
   EXPECT_EQ(g_at_box.position, 699);
   for (const std::string& line : numbered_lines(700, 750)) expected.push_back(line);
   EXPECT_EQ(at_notice.lines, expected);
   EXPECT_TRUE(at_notice.newest_in_view);
+  EXPECT_TRUE(at_notice.scroll_bar_follows);
   EXPECT_EQ(at_notice.position, 749);
   CloseHandle(busy);
 }
