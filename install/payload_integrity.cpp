@@ -6,6 +6,7 @@
 
 #include "install/payload_ids.h"
 #include "install/payloads.h"
+#include "platform/os_error.h"
 #include "platform/program_file.h"
 
 namespace install {
@@ -51,6 +52,9 @@ bool embedded_payloads_intact() {
                                   }))
       return false;
     *crc = static_cast<uint32_t>(sum);
+    if (*crc != entry.crc32)
+      platform::trace_failure("检查安装程序文件", carried.file->path_text(),
+                              "数据块 " + std::to_string(entry.id) + " 的 CRC-32 与数据头不符");
     return true;
   });
 }

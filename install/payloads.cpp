@@ -19,18 +19,17 @@ uint32_t id_of(Payload payload) {
 }
 
 // The payload's entry in the running program's overlay; false when there is
-// none (traced: the payload is missing).
+// none (traced).
 bool find_entry(Payload payload, CarriedPayloads* carried, OverlayEntry* entry) {
-  if (find_carried_payloads(carried)) {
-    for (const OverlayEntry& e : carried->entries) {
-      if (e.id == id_of(payload)) {
-        *entry = e;
-        return true;
-      }
+  if (!find_carried_payloads(carried)) return false;
+  for (const OverlayEntry& e : carried->entries) {
+    if (e.id == id_of(payload)) {
+      *entry = e;
+      return true;
     }
   }
-  platform::trace_failure("find_carried_payloads", "payload " + std::to_string(id_of(payload)),
-                          "the program's file does not carry it");
+  platform::trace_failure("读取安装程序文件", carried->file->path_text(),
+                          "数据头中没有数据块 " + std::to_string(id_of(payload)));
   return false;
 }
 
@@ -43,15 +42,21 @@ bool find_carried_payloads(CarriedPayloads* carried) {
   std::vector<uint8_t> bytes(file->size() < kPeHeadersReadSize ? static_cast<size_t>(file->size())
                                                                 : kPeHeadersReadSize);
   uint64_t image_end = 0;
-  if (!file->read_at(0, bytes.data(), static_cast<uint32_t>(bytes.size())) ||
-      !pe_image_end(bytes.data(), bytes.size(), &image_end) || image_end > file->size())
+  if (!file->read_at(0, bytes.data(), static_cast<uint32_t>(bytes.size()))) return false;
+  if (!pe_image_end(bytes.data(), bytes.size(), &image_end) || image_end > file->size()) {
+    platform::trace_failure("读取安装程序文件", file->path_text(), "PE 头无法读取，或其节超出文件末尾");
     return false;
+  }
   const uint64_t overlay_size = file->size() - image_end;
   bytes.resize(overlay_size < kMaxOverlayHeaderSize ? static_cast<size_t>(overlay_size) : kMaxOverlayHeaderSize);
   std::vector<OverlayEntry> entries;
-  if (!file->read_at(image_end, bytes.data(), static_cast<uint32_t>(bytes.size())) ||
-      !parse_overlay_header(bytes.data(), bytes.size(), overlay_size, &entries))
+  if (!file->read_at(image_end, bytes.data(), static_cast<uint32_t>(bytes.size()))) return false;
+  if (!parse_overlay_header(bytes.data(), bytes.size(), overlay_size, &entries)) {
+    platform::trace_failure("读取安装程序文件", file->path_text(),
+                            "映像之后（偏移 " + std::to_string(image_end) + "，到文件末尾 " +
+                                std::to_string(overlay_size) + " 字节）没有完好的数据头");
     return false;
+  }
   carried->file = file;
   carried->overlay_start = image_end;
   carried->entries = entries;

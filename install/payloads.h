@@ -29,7 +29,8 @@ struct CarriedPayloads {
 // Reads the running program's file for its overlay: the headers for where
 // the image ends, then the overlay's header there. False when the file
 // cannot be read or has no overlay whose header parses (nothing appended, a
-// damaged header, a file cut short inside the payloads).
+// damaged header, a file cut short inside the payloads); each is traced
+// (platform/os_error.h) with the program's path.
 bool find_carried_payloads(CarriedPayloads* carried);
 
 // Exact length of the payload in bytes; 0 when the program carries none.

@@ -45,7 +45,7 @@ std::vector<wchar_t> module_file_name() {
       return buffer;
     }
   }
-  trace_failure("GetModuleFileNameW", "", "the name is longer than any path");
+  trace_failure("GetModuleFileNameW", "", "程序文件名比任何路径都长");
   return std::vector<wchar_t>();
 }
 
@@ -132,7 +132,7 @@ bool ReadOnlyFile::read_range(uint64_t offset, uint64_t length,
 
 bool ReadOnlyFile::copy_range_to_file(uint64_t offset, uint64_t length, const std::string& path) const {
   if (path.empty()) {
-    trace_failure("CreateFileA", path, "no path");
+    trace_failure("CreateFileA", path, "没有路径");
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }

@@ -26,6 +26,10 @@ class ReadOnlyFile {
   // The file's size when it was opened.
   uint64_t size() const { return size_; }
 
+  // The path it was opened by, in the ANSI code page (characters it lacks
+  // as '?'), to name the file in a trace.
+  const std::string& path_text() const { return path_text_; }
+
   // Reads exactly count bytes at offset into buffer (ReadFile at an offset).
   // False when reading fails or the file ends before, traced with the path
   // (ERROR_HANDLE_EOF for a short file).

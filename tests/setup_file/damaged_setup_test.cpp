@@ -155,6 +155,9 @@ TEST(DamagedSetup, SilentRunEndsWithTheCodeAndTheReasonInItsLog) {
   const std::string text = read_whole(log);
   EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_NE(text.find(utf8("对不起，安装程序文件已损坏，请重新下载后再运行！")), std::string::npos) << text;
+  // The trace before it names the file and the payload whose bytes differ.
+  EXPECT_NE(text.find(utf8("检查安装程序文件 失败：" + copy + "（数据块 3 的 CRC-32 与数据头不符）")), std::string::npos)
+      << text;
   const std::string last = utf8("退出代码 4\r\n");
   ASSERT_GE(text.size(), last.size());
   EXPECT_EQ(text.substr(text.size() - last.size()), last);

@@ -189,7 +189,9 @@ TEST(PeImageEnd, IsTheEndOfTheLastSectionsDataOrOfTheHeaders) {
     SCOPED_TRACE(c.name);
     uint64_t end = 12345;
     EXPECT_EQ(install::pe_image_end(bytes_of(c.headers), c.headers.size(), &end), c.read);
-    if (c.read) EXPECT_EQ(end, c.end);
+    if (c.read) {
+      EXPECT_EQ(end, c.end);
+    }
   }
 }
 
@@ -204,7 +206,7 @@ class CarriedFile : public ::testing::Test {
     stub_ += std::string(0x200, '\x90');
     const std::string payloads[] = {"PK\x03\x04 program archive bytes",
                                     "PK\x03\x04 database archive, somewhat longer than the first",
-                                    std::string("\xD0\xCF\x11\xE0 driver\0package", 23)};  // a zero byte inside
+                                    std::string("\xD0\xCF\x11\xE0 driver\0package", 19)};  // a zero byte inside
     std::vector<OverlayEntry> entries;
     const uint32_t ids[] = {install::kProgramArchiveId, install::kDatabaseArchiveId, install::kDriverPackageId};
     for (int i = 0; i < 3; ++i)
