@@ -78,9 +78,10 @@ DWORD g_last_batch = 0;             // GetTickCount() at the last batch's start
 bool g_applying = false;            // inside a step
 
 // A list box whose redraw is off while a batch fills it, or a progress bar
-// whose position the batch moved.
+// whose position the batch moved. Kept by ID: the batch spans messages, and
+// a control (with the whole window) may be gone by its next step.
 struct Held {
-  Control* control;
+  int id;
   int last_index;  // ListBox: the newest line added in this batch, -1 none
 };
 std::vector<Held> g_held;
@@ -88,9 +89,9 @@ std::vector<Held> g_held;
 // c's entry in g_held; a list's redraw is turned off when it is new there.
 Held& hold(Control* c) {
   for (Held& h : g_held)
-    if (h.control == c) return h;
+    if (h.id == c->spec.id) return h;
   if (c->spec.kind == Kind::ListBox) SendMessageA(c->hwnd, WM_SETREDRAW, FALSE, 0);
-  g_held.push_back({c, -1});
+  g_held.push_back({c->spec.id, -1});
   return g_held.back();
 }
 
@@ -150,9 +151,10 @@ bool apply_writes(DWORD budget_ms) {
 // before this returns; no message is retrieved in between.
 void show_lists() {
   for (const Held& h : g_held) {
-    if (h.control->spec.kind != Kind::ListBox) continue;
-    HandlerSpan span("show_list", 0, h.control->spec.id);
-    const HWND list = h.control->hwnd;
+    Control* c = find(h.id);
+    if (!c || c->spec.kind != Kind::ListBox) continue;
+    HandlerSpan span("show_list", 0, h.id);
+    const HWND list = c->hwnd;
     if (h.last_index >= 0) SendMessageA(list, LB_SETTOPINDEX, h.last_index, 0);
     DefWindowProcA(list, WM_SETREDRAW, FALSE, 0);
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
@@ -164,9 +166,10 @@ void show_lists() {
 // Step 3: each bar held takes its state; the batch is over.
 void show_bars() {
   for (const Held& h : g_held) {
-    if (h.control->spec.kind != Kind::ProcessBar) continue;
-    HandlerSpan span("show_bar", 0, h.control->spec.id);
-    show_progress(*h.control);
+    Control* c = find(h.id);
+    if (!c || c->spec.kind != Kind::ProcessBar) continue;
+    HandlerSpan span("show_bar", 0, h.id);
+    show_progress(*c);
   }
   g_held.clear();
 }
