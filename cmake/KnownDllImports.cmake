@@ -22,12 +22,20 @@ set(KNOWN_DLLS_WINDOWS_7_TO_11
 
 set(_KNOWN_DLLS_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/check_known_dll_imports.cmake)
 
+#
+# add_known_dlls_import_test(<test name> <target> <file>): the same for the
+# program file a custom target makes (a program with its payloads appended).
 function(add_known_dlls_import_test test_name target)
+  if(ARGC GREATER 2)
+    set(exe ${ARGV2})
+  else()
+    set(exe $<TARGET_FILE:${target}>)
+  endif()
   if(NOT CMAKE_OBJDUMP)
     message(FATAL_ERROR "add_known_dlls_import_test: the toolchain has no objdump")
   endif()
   string(REPLACE ";" "," _known "${KNOWN_DLLS_WINDOWS_7_TO_11}")
   add_test(NAME ${test_name}
-           COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXE=$<TARGET_FILE:${target}>
+           COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXE=${exe}
                    -DKNOWN=${_known} -P ${_KNOWN_DLLS_CHECK_SCRIPT})
 endfunction()

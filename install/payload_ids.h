@@ -1,10 +1,12 @@
 #pragma once
-// Resource ids of the three embedded payloads (RCDATA). Included by the
-// generated payloads.rc and by install/payloads.cpp; plain defines so the
-// resource compiler reads it too.
-#define IDR_PROGRAM_ARCHIVE 9001
-#define IDR_DATABASE_ARCHIVE 9002
-#define IDR_DRIVER_PACKAGE 9003
-// The payloads' checksum table (install/payload_integrity.h), made by the
-// build from the same files.
-#define IDR_PAYLOAD_CHECKSUMS 9004
+// The ids of the three payloads in the overlay's header
+// (install/payload_overlay.h), in the order the setup carries them.
+#include <cstdint>
+
+namespace install {
+
+constexpr uint32_t kProgramArchiveId = 1;
+constexpr uint32_t kDatabaseArchiveId = 2;
+constexpr uint32_t kDriverPackageId = 3;
+
+}  // namespace install

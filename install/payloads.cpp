@@ -1,31 +1,79 @@
 #include "install/payloads.h"
 
 #include "install/payload_ids.h"
-#include "platform/resources.h"
+#include "install/pe_image_end.h"
+#include "platform/os_error.h"
+#include "platform/program_file.h"
 
 namespace install {
 
 namespace {
 
-unsigned resource_id(Payload payload) {
+uint32_t id_of(Payload payload) {
   switch (payload) {
-    case Payload::ProgramArchive: return IDR_PROGRAM_ARCHIVE;
-    case Payload::DatabaseArchive: return IDR_DATABASE_ARCHIVE;
-    case Payload::DriverPackage: return IDR_DRIVER_PACKAGE;
+    case Payload::ProgramArchive: return kProgramArchiveId;
+    case Payload::DatabaseArchive: return kDatabaseArchiveId;
+    case Payload::DriverPackage: return kDriverPackageId;
   }
   return 0;
 }
 
-platform::ResourceBytes find(Payload payload) { return platform::find_rcdata(resource_id(payload)); }
+// The payload's entry in the running program's overlay; false when there is
+// none (traced).
+bool find_entry(Payload payload, CarriedPayloads* carried, OverlayEntry* entry) {
+  if (!find_carried_payloads(carried)) return false;
+  for (const OverlayEntry& e : carried->entries) {
+    if (e.id == id_of(payload)) {
+      *entry = e;
+      return true;
+    }
+  }
+  platform::trace_failure("读取安装程序文件", carried->file->path_text(),
+                          "数据头中没有数据块 " + std::to_string(id_of(payload)));
+  return false;
+}
 
 }  // namespace
 
-const uint8_t* payload_data(Payload payload) { return find(payload).data; }
+bool find_carried_payloads(CarriedPayloads* carried) {
+  *carried = CarriedPayloads();
+  const platform::ReadOnlyFile* file = platform::own_program_file();
+  if (!file) return false;
+  std::vector<uint8_t> bytes(file->size() < kPeHeadersReadSize ? static_cast<size_t>(file->size())
+                                                                : kPeHeadersReadSize);
+  uint64_t image_end = 0;
+  if (!file->read_at(0, bytes.data(), static_cast<uint32_t>(bytes.size()))) return false;
+  if (!pe_image_end(bytes.data(), bytes.size(), &image_end) || image_end > file->size()) {
+    platform::trace_failure("读取安装程序文件", file->path_text(), "PE 头无法读取，或其节超出文件末尾");
+    return false;
+  }
+  const uint64_t overlay_size = file->size() - image_end;
+  bytes.resize(overlay_size < kMaxOverlayHeaderSize ? static_cast<size_t>(overlay_size) : kMaxOverlayHeaderSize);
+  std::vector<OverlayEntry> entries;
+  if (!file->read_at(image_end, bytes.data(), static_cast<uint32_t>(bytes.size()))) return false;
+  if (!parse_overlay_header(bytes.data(), bytes.size(), overlay_size, &entries)) {
+    platform::trace_failure("读取安装程序文件", file->path_text(),
+                            "映像之后（偏移 " + std::to_string(image_end) + "，到文件末尾 " +
+                                std::to_string(overlay_size) + " 字节）没有完好的数据头");
+    return false;
+  }
+  carried->file = file;
+  carried->overlay_start = image_end;
+  carried->entries = entries;
+  return true;
+}
 
-uint32_t payload_length(Payload payload) { return find(payload).size; }
+uint32_t payload_length(Payload payload) {
+  CarriedPayloads carried;
+  OverlayEntry entry;
+  return find_entry(payload, &carried, &entry) ? entry.length : 0;
+}
 
 bool write_payload(Payload payload, const std::string& path) {
-  return platform::write_rcdata_to_file(resource_id(payload), path);
+  CarriedPayloads carried;
+  OverlayEntry entry;
+  if (!find_entry(payload, &carried, &entry)) return false;
+  return carried.file->copy_range_to_file(carried.overlay_start + entry.offset, entry.length, path);
 }
 
 }  // namespace install

@@ -40,7 +40,9 @@ int main() {
     return wizard::kExitAlreadyRunning;
   }
 
-  // Payload integrity: a damaged setup file stops here, before anything is created.
+  // Payload integrity: a damaged setup file stops here, before anything is
+  // created; what the check found goes into the log if one is made.
+  wizard::hold_os_failures();
   platform::mark_step("check_begin");
   const bool intact = wizard::CheckSetupIntact(!silent);
   platform::mark_step("check_end");

@@ -1,6 +1,7 @@
 #include "wizard/run_log.h"
 
 #include <atomic>
+#include <vector>
 
 #include "platform/os_error.h"
 #include "wizard/version.h"
@@ -9,6 +10,16 @@ namespace wizard {
 
 platform::TextLog g_run_log;
 
+namespace {
+
+std::vector<std::string> g_held_failures;
+
+}  // namespace
+
+void hold_os_failures() {
+  platform::set_os_failure_sink([](const std::string& line) { g_held_failures.push_back(line); });
+}
+
 void start_run_log(const std::string& log_file, const char* how, const std::string& arguments) {
   if (log_file.empty()) return;
   g_run_log.open(log_file);
@@ -16,6 +27,8 @@ void start_run_log(const std::string& log_file, const char* how, const std::stri
   // path and error, before the line that says what it stopped.
   platform::set_os_failure_sink([](const std::string& line) { g_run_log.line(line); });
   g_run_log.line(std::string("OrvanePelmora 安装程序 ") + kSetupVersion + " " + how + "开始，命令行：" + arguments);
+  for (const std::string& line : g_held_failures) g_run_log.line(line);
+  g_held_failures.clear();
 }
 
 std::string failure_line(const std::string& what, uint32_t os_error) {

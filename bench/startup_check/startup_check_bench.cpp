@@ -1,8 +1,9 @@
 // The start-up check (install::embedded_payloads_intact: CRC-32 of the three
 // payloads, ~20 MB with the demo ones) timed in-process, against a baseline
-// that only reads the same bytes once (an XOR of 32-bit words). The first check runs on
-// pages not yet read from the file, as in the setup at start-up; the rounds
-// after it on pages in memory.
+// that only reads the same bytes from the program's file the same way (64 KB
+// pieces) and XORs their 32-bit words. The first check reads pages not yet in
+// the system's file cache, as the setup at start-up after a download does;
+// the rounds after it read cached pages.
 //   wine startup_check_bench.exe [ROUNDS]
 #include <windows.h>
 
@@ -10,9 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "install/payload_ids.h"
 #include "install/payload_integrity.h"
-#include "platform/resources.h"
+#include "install/payloads.h"
+#include "platform/program_file.h"
 
 namespace {
 
@@ -23,21 +24,26 @@ double now_ms() {
   return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
-// Reads every byte of the three payloads, four at a time; the XOR keeps the
-// reads.
+// Reads every byte of the three payloads from the program's file, four at a
+// time; the XOR keeps the reads.
 uint32_t read_all(uint32_t* total) {
   uint32_t x = 0;
   *total = 0;
-  for (unsigned id : {IDR_PROGRAM_ARCHIVE, IDR_DATABASE_ARCHIVE, IDR_DRIVER_PACKAGE}) {
-    const platform::ResourceBytes bytes = platform::find_rcdata(id);
-    uint32_t i = 0;
-    for (; i + 4 <= bytes.size; i += 4) {
-      uint32_t word;
-      std::memcpy(&word, bytes.data + i, 4);
-      x ^= word;
-    }
-    for (; i < bytes.size; ++i) x ^= bytes.data[i];
-    *total += bytes.size;
+  install::CarriedPayloads carried;
+  if (!install::find_carried_payloads(&carried)) return 0;
+  for (const install::OverlayEntry& entry : carried.entries) {
+    carried.file->read_range(carried.overlay_start + entry.offset, entry.length,
+                             [&](const uint8_t* data, uint32_t size) {
+                               uint32_t i = 0;
+                               for (; i + 4 <= size; i += 4) {
+                                 uint32_t word;
+                                 std::memcpy(&word, data + i, 4);
+                                 x ^= word;
+                               }
+                               for (; i < size; ++i) x ^= data[i];
+                               return true;
+                             });
+    *total += entry.length;
   }
   return x;
 }

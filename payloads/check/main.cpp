@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "payload_check: cannot read the %s %s\n", what, argv[2]);
     return 2;
   }
-  // The resource length is a 32-bit number and the setup shows it as one.
+  // The overlay holds 32-bit lengths, and the setup shows a length as a number.
   if (bytes.size() > 0x7FFFFFFFu) {
     std::fprintf(stderr, "payload_check: the %s %s is larger than 2 GB\n", what, argv[2]);
     return 1;

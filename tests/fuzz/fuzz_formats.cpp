@@ -1,10 +1,13 @@
 // libFuzzer target over the pure format code that reads untrusted bytes: the
-// ZIP structures of an archive and a table file read back. Built natively
-// (no Windows), see run.sh.
+// ZIP structures of an archive, a table file read back, and a setup file's
+// image end and payload overlay. Built natively (no Windows), see run.sh.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "install/payload_overlay.h"
+#include "install/pe_image_end.h"
 #include "platform/zip_format.h"
 #include "uninstall_log/table_format.h"
 
@@ -34,6 +37,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (uninstall_log::ParseTable(bytes, &table, &error)) {
     for (const std::string& record : table.records)
       for (const uninstall_log::FieldDescriptor& field : table.fields) uninstall_log::FieldText(record, field);
+  }
+
+  // A setup file: the overlay after the image; what parses lies inside it.
+  uint64_t image_end = 0;
+  if (install::pe_image_end(data, size < install::kPeHeadersReadSize ? size : install::kPeHeadersReadSize,
+                            &image_end) &&
+      image_end <= size) {
+    const uint64_t overlay_size = size - image_end;
+    const size_t read = overlay_size < install::kMaxOverlayHeaderSize ? static_cast<size_t>(overlay_size)
+                                                                      : install::kMaxOverlayHeaderSize;
+    std::vector<install::OverlayEntry> overlay;
+    if (install::parse_overlay_header(data + image_end, read, overlay_size, &overlay)) {
+      uint64_t next = install::overlay_header_size(overlay.size());
+      for (const install::OverlayEntry& e : overlay) {
+        if (e.offset != next || uint64_t{e.offset} + e.length > overlay_size) std::abort();
+        next = uint64_t{e.offset} + e.length;
+      }
+    }
   }
   return 0;
 }

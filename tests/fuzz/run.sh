@@ -16,7 +16,7 @@ seconds=${2:-60}
 runs=${3:--1}
 case $target in
   formats) sources=(tests/fuzz/fuzz_formats.cpp platform/zip_format.cpp platform/text.cpp platform/float_text.cpp
-                    uninstall_log/table_format.cpp) ;;
+                    uninstall_log/table_format.cpp install/pe_image_end.cpp install/payload_overlay.cpp) ;;
   extract) sources=(tests/fuzz/fuzz_extract.cpp platform/zip_unpack.cpp platform/zip_format.cpp platform/text.cpp
                     platform/float_text.cpp) ;;
   table) sources=(tests/fuzz/fuzz_table.cpp tests/fuzz/memory_table_file.cpp uninstall_log/table_engine.cpp

@@ -2,6 +2,7 @@
 // folders: list lines, progress, uninstall-log records and files on disk.
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "install/install_log.h"
 #include "install/make_folder_path.h"
@@ -85,12 +86,12 @@ TEST_F(UnpackPayloads, UnpacksBothArchivesListingAndLoggingEveryEvent) {
   expect_unpacked(program, folders.program);
   expect_unpacked(database, folders.database);
 
-  // The work copies are the embedded payloads byte for byte.
-  for (auto [payload, name] : {std::pair{install::Payload::ProgramArchive, "install_temp.tzp"},
-                               std::pair{install::Payload::DatabaseArchive, "Data_temp.tzp"}}) {
+  // The work copies are the carried payloads byte for byte.
+  for (auto [payload, name, built] : {std::tuple{install::Payload::ProgramArchive, "install_temp.tzp", PAYLOAD_PROGRAM_ARCHIVE_FILE},
+                                      std::tuple{install::Payload::DatabaseArchive, "Data_temp.tzp", PAYLOAD_DATABASE_ARCHIVE_FILE}}) {
     const std::string copy = read_file(folders.work + name);
     ASSERT_EQ(copy.size(), install::payload_length(payload)) << name;
-    EXPECT_EQ(std::memcmp(copy.data(), install::payload_data(payload), copy.size()), 0) << name;
+    EXPECT_TRUE(copy == read_file(built)) << name;
   }
 }
 

@@ -1,9 +1,11 @@
-// The payloads embedded in this test program (it links payload_resources like
-// the setup does) against the files the build embedded, and writing them out.
+// The payloads this test program carries after its image, appended by the
+// build as the setup's are (carry_payloads_in_place), against the files they
+// came from, and writing them out.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -11,6 +13,7 @@
 
 #include "install/payloads.h"
 #include "platform/files.h"
+#include "platform/program_file.h"
 
 namespace {
 
@@ -20,11 +23,6 @@ std::string read_whole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "<missing>";
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string embedded(Payload payload) {
-  const uint8_t* data = install::payload_data(payload);
-  return data ? std::string(reinterpret_cast<const char*>(data), install::payload_length(payload)) : "<none>";
 }
 
 // A folder of its own under the temporary folder, removed afterwards.
@@ -53,39 +51,40 @@ const BuiltPayload kBuilt[] = {
     {Payload::DriverPackage, PAYLOAD_DRIVER_PACKAGE_FILE},
 };
 
-TEST(EmbeddedPayloads, LengthAndBytesEqualTheBuiltFiles) {
+TEST_F(PayloadWriteTest, LengthAndBytesEqualTheBuiltFiles) {
   for (const BuiltPayload& b : kBuilt) {
     SCOPED_TRACE(b.built_file);
-    std::string file = read_whole(b.built_file);
+    const std::string file = read_whole(b.built_file);
     ASSERT_NE(file, "<missing>");
     ASSERT_GT(file.size(), 0u);
     EXPECT_EQ(install::payload_length(b.payload), file.size());
-    EXPECT_TRUE(embedded(b.payload) == file) << "embedded bytes differ from the built file";
+    const std::string path = folder_ + "payload.bin";
+    ASSERT_TRUE(install::write_payload(b.payload, path));
+    EXPECT_TRUE(read_whole(path) == file) << "carried bytes differ from the built file";
   }
 }
 
-TEST(EmbeddedPayloads, DataStaysInTheImageAndIsTheSameOnEveryCall) {
-  // No copy is made: every call hands out the same pointer into the program.
-  for (const BuiltPayload& b : kBuilt) {
-    const uint8_t* first = install::payload_data(b.payload);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(install::payload_data(b.payload), first);
-    HMODULE module = nullptr;
-    ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                       GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                   reinterpret_cast<const char*>(first), &module));
-    EXPECT_EQ(module, GetModuleHandleA(nullptr));
-  }
-  // The archives start like every ZIP, the package like every compound file.
-  EXPECT_EQ(std::memcmp(install::payload_data(Payload::ProgramArchive), "PK\3\4", 4), 0);
-  EXPECT_EQ(std::memcmp(install::payload_data(Payload::DatabaseArchive), "PK\3\4", 4), 0);
-  EXPECT_EQ(std::memcmp(install::payload_data(Payload::DriverPackage), "\xD0\xCF\x11\xE0", 4), 0);
+// The overlay starts where the sections' data end as the loader sees them
+// (the headers of the mapped image), whatever its header says.
+TEST(CarriedPayloads, FollowTheImageInTheProgramsFile) {
+  install::CarriedPayloads carried;
+  ASSERT_TRUE(install::find_carried_payloads(&carried));
+  const auto* base = reinterpret_cast<const uint8_t*>(GetModuleHandleA(nullptr));
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+  uint64_t end = 0;
+  for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i)
+    end = std::max<uint64_t>(end, uint64_t{section[i].PointerToRawData} + section[i].SizeOfRawData);
+  EXPECT_EQ(carried.overlay_start, end);
+  ASSERT_EQ(carried.entries.size(), 3u);
+  uint64_t last = carried.entries.back().offset + uint64_t{carried.entries.back().length};
+  EXPECT_LE(carried.overlay_start + last, carried.file->size());
 }
 
 TEST_F(PayloadWriteTest, CreatesTheFileWithEveryByte) {
   std::string path = folder_ + "OBDCE.msi";
   ASSERT_TRUE(install::write_payload(Payload::DriverPackage, path));
-  EXPECT_TRUE(read_whole(path) == embedded(Payload::DriverPackage));
+  EXPECT_TRUE(read_whole(path) == read_whole(PAYLOAD_DRIVER_PACKAGE_FILE));
 }
 
 TEST_F(PayloadWriteTest, ReplacesALongerExistingFileCompletely) {
@@ -99,14 +98,14 @@ TEST_F(PayloadWriteTest, ReplacesALongerExistingFileCompletely) {
   ASSERT_TRUE(install::write_payload(Payload::DatabaseArchive, path));
   std::string now = read_whole(path);
   EXPECT_EQ(now.size(), length);
-  EXPECT_TRUE(now == embedded(Payload::DatabaseArchive));
+  EXPECT_TRUE(now == read_whole(PAYLOAD_DATABASE_ARCHIVE_FILE));
 }
 
 TEST_F(PayloadWriteTest, WritesUnderAChineseFolderName) {
   std::string sub = folder_ + "临时目录\\";
   ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
   ASSERT_TRUE(install::write_payload(Payload::ProgramArchive, sub + "install_temp.tzp"));
-  EXPECT_TRUE(read_whole(sub + "install_temp.tzp") == embedded(Payload::ProgramArchive));
+  EXPECT_TRUE(read_whole(sub + "install_temp.tzp") == read_whole(PAYLOAD_PROGRAM_ARCHIVE_FILE));
 }
 
 TEST_F(PayloadWriteTest, FailsWhenTheFolderIsMissingOrThePathEmpty) {

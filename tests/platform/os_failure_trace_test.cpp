@@ -14,7 +14,7 @@
 #include "platform/os_error.h"
 #include "platform/process.h"
 #include "platform/registry.h"
-#include "platform/resources.h"
+#include "platform/program_file.h"
 #include "platform/shell.h"
 #include "platform/zip_extract.h"
 #include "tests/platform/scratch.h"
@@ -25,6 +25,14 @@ namespace {
 using namespace testing_support;
 
 std::vector<std::string> g_lines;
+
+std::wstring wide(const std::string& ansi) {
+  std::wstring out(ansi.size() + 1, L'\0');
+  const int n = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), static_cast<int>(ansi.size()), &out[0],
+                                    static_cast<int>(out.size()));
+  out.resize(n > 0 ? n : 0);
+  return out;
+}
 void collect(const std::string& line) { g_lines.push_back(line); }
 
 class OsFailureTrace : public ::testing::Test {
@@ -128,9 +136,19 @@ TEST_F(OsFailureTrace, WrappersTraceTheFailedCallWithItsSubjectAndKeepItsError) 
          return zip.extract(dir.path() + "没有.tzp", dir.path() + "out\\") == 1;
        },
        "GetFileAttributesA 失败：" + dir.path() + "没有.tzp", ERROR_FILE_NOT_FOUND},
-      {"write_rcdata_to_file of a missing resource",
-       [&] { return platform::write_rcdata_to_file(4242, dir.path() + "payload.bin"); }, "FindResourceA 失败：RCDATA 4242",
-       0},
+      {"copy_range_to_file past the end of the file",
+       [&] {
+         platform::ReadOnlyFile file;
+         return file.open(wide(copy_from).c_str()) &&
+                file.copy_range_to_file(file.size() - 1, 2, dir.path() + "片段.bin");
+       },
+       "ReadFile 失败：" + copy_from, ERROR_HANDLE_EOF},
+      {"ReadOnlyFile::open of a missing file",
+       [&] {
+         platform::ReadOnlyFile file;
+         return file.open(wide(dir.path() + "没有.exe").c_str());
+       },
+       "CreateFileW 失败：" + dir.path() + "没有.exe", ERROR_FILE_NOT_FOUND},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
-// A built copy of the setup with one byte of one payload inverted, the way a
-// damaged download arrives: the setup says so before it shows anything, ends
-// with kExitSetupDamaged and leaves nothing behind.
+// Built copies of the setup with one byte of one payload inverted or the file
+// cut short, the ways a damaged download arrives: the setup says so before it
+// shows anything, ends with kExitSetupDamaged and leaves nothing behind. A
+// copy with bytes appended (what signing adds at the end) is sound.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -41,20 +42,30 @@ std::string utf8(const std::string& gbk) {
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Writes a copy of the built setup to path with the middle byte of the
-// embedded payload_file inverted (nullptr: an intact copy).
-::testing::AssertionResult write_copy(const std::string& path, const char* payload_file) {
+enum class Change {
+  kNone,
+  kInvertMiddleByte,  // of the payload whose file is named
+  kAppend,            // eight zero bytes at the end
+  kCut,               // the last byte gone
+};
+
+// Writes a copy of the built setup to path, changed as change says.
+::testing::AssertionResult write_copy(const std::string& path, Change change, const char* payload_file = nullptr) {
   std::string exe = read_whole(automation::setup_exe_path());
   if (exe.empty()) return ::testing::AssertionFailure() << "no setup to copy";
-  if (payload_file) {
+  if (change == Change::kInvertMiddleByte) {
     const std::string payload = read_whole(payload_file);
     if (payload.size() <= 4096) return ::testing::AssertionFailure() << "payload too small: " << payload_file;
-    // The payload lies in the exe as one block of its bytes (RCDATA).
+    // The payload lies in the exe as one block of its bytes, after the image.
     const size_t at = exe.find(payload.substr(0, 4096));
     if (at == std::string::npos || exe.compare(at, payload.size(), payload) != 0)
       return ::testing::AssertionFailure() << "payload not found whole in the setup: " << payload_file;
     char& byte = exe[at + payload.size() / 2];
     byte = static_cast<char>(byte ^ 0xFF);
+  } else if (change == Change::kAppend) {
+    exe += std::string(8, '\0');
+  } else if (change == Change::kCut) {
+    exe.pop_back();
   }
   if (!write_whole(path, exe)) return ::testing::AssertionFailure() << "cannot write " << path;
   return ::testing::AssertionSuccess();
@@ -62,7 +73,9 @@ bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 
 struct DamageCase {
   const char* name;
-  const char* payload_file;  // the embedded file whose middle byte is inverted; nullptr: an intact copy
+  Change change;
+  const char* payload_file;  // for kInvertMiddleByte: the carried file whose middle byte is inverted
+  bool sound;                // the wizard starts
 };
 
 class DamagedSetup : public ::testing::TestWithParam<DamageCase> {};
@@ -76,11 +89,11 @@ TEST_P(DamagedSetup, SaysSoBeforeAnythingShowsAndLeavesNothing) {
   ASSERT_FALSE(exists(program_folder)) << "left by another run: " << program_folder;
 
   const std::string copy = w.dir() + "OrvanePelmoraSetup.exe";
-  ASSERT_TRUE(write_copy(copy, c.payload_file));
+  ASSERT_TRUE(write_copy(copy, c.change, c.payload_file));
 
   automation::SetupProcess& s = w.setup();
   ASSERT_TRUE(s.start(copy, {{"TEMP", temp}, {"TMP", temp}}, w.dir()));
-  if (!c.payload_file) {
+  if (c.sound) {
     // The same copy procedure without the damage starts the wizard.
     EXPECT_NE(s.wait_for_window(nav_test::kWindowTitle), nullptr);
     automation::MessageBoxInfo box;
@@ -108,11 +121,13 @@ TEST_P(DamagedSetup, SaysSoBeforeAnythingShowsAndLeavesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    OneByteInverted, DamagedSetup,
-    ::testing::Values(DamageCase{"IntactCopy", nullptr},
-                      DamageCase{"ProgramArchive", PAYLOAD_PROGRAM_ARCHIVE_FILE},
-                      DamageCase{"DatabaseArchive", PAYLOAD_DATABASE_ARCHIVE_FILE},
-                      DamageCase{"DriverPackage", PAYLOAD_DRIVER_PACKAGE_FILE}),
+    Copies, DamagedSetup,
+    ::testing::Values(DamageCase{"IntactCopy", Change::kNone, nullptr, true},
+                      DamageCase{"BytesAppended", Change::kAppend, nullptr, true},
+                      DamageCase{"ProgramArchive", Change::kInvertMiddleByte, PAYLOAD_PROGRAM_ARCHIVE_FILE, false},
+                      DamageCase{"DatabaseArchive", Change::kInvertMiddleByte, PAYLOAD_DATABASE_ARCHIVE_FILE, false},
+                      DamageCase{"DriverPackage", Change::kInvertMiddleByte, PAYLOAD_DRIVER_PACKAGE_FILE, false},
+                      DamageCase{"CutShort", Change::kCut, nullptr, false}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 // With /S nothing shows: the same code, and the reason in the /LOG= file.
@@ -121,7 +136,7 @@ TEST(DamagedSetup, SilentRunEndsWithTheCodeAndTheReasonInItsLog) {
   const std::string temp = w.dir() + "temp\\";
   ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
   const std::string copy = w.dir() + "OrvanePelmoraSetup.exe";
-  ASSERT_TRUE(write_copy(copy, PAYLOAD_DRIVER_PACKAGE_FILE));
+  ASSERT_TRUE(write_copy(copy, Change::kInvertMiddleByte, PAYLOAD_DRIVER_PACKAGE_FILE));
   const std::string log = w.dir() + "setup.log";
 
   automation::SetupProcess& s = w.setup();
@@ -140,6 +155,9 @@ TEST(DamagedSetup, SilentRunEndsWithTheCodeAndTheReasonInItsLog) {
   const std::string text = read_whole(log);
   EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_NE(text.find(utf8("对不起，安装程序文件已损坏，请重新下载后再运行！")), std::string::npos) << text;
+  // The trace before it names the file and the payload whose bytes differ.
+  EXPECT_NE(text.find(utf8("检查安装程序文件 失败：" + copy + "（数据块 3 的 CRC-32 与数据头不符）")), std::string::npos)
+      << text;
   const std::string last = utf8("退出代码 4\r\n");
   ASSERT_GE(text.size(), last.size());
   EXPECT_EQ(text.substr(text.size() - last.size()), last);
