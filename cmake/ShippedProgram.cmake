@@ -32,8 +32,30 @@ endfunction()
 set(_SHIPPED_RUNTIME_SOURCES ${CMAKE_CURRENT_LIST_DIR}/../platform/runtime/runtime_errors.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/../platform/runtime/string_instance.cpp)
 
+# The linker also writes a map of what it kept (<target>.map beside the
+# build files; property SHIPPED_LINK_MAP), which add_no_c_printf_test reads.
 function(shipped_program target)
   target_sources(${target} PRIVATE ${_SHIPPED_RUNTIME_SOURCES})
   shipped_code(${target})
-  target_link_options(${target} PRIVATE $<$<CONFIG:Release>:-s> -Wl,--gc-sections)
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+  target_link_options(${target} PRIVATE $<$<CONFIG:Release>:-s> -Wl,--gc-sections -Wl,-Map,${map})
+  set_target_properties(${target} PROPERTIES SHIPPED_LINK_MAP ${map})
+endfunction()
+
+# add_no_c_printf_test(<test name> <shipped_program target>)
+# A CTest test that reads the program's link map and fails when any part of
+# the runtime's own C99 formatting and conversion (libmingwex's printf and
+# scanf families, the formatter behind them and its binary-to-decimal
+# conversion) is in the program: some 30 KB that a single snprintf, a
+# std::to_string of a double or a stream's number output pulls in. The
+# programs write numbers with platform/integer_text.h and float_text.h;
+# msvcrt's own printf (a DLL import) is not counted.
+set(_NO_C_PRINTF_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/check_no_c_printf.cmake)
+
+function(add_no_c_printf_test test_name target)
+  get_target_property(map ${target} SHIPPED_LINK_MAP)
+  if(NOT map)
+    message(FATAL_ERROR "add_no_c_printf_test: ${target} is not a shipped_program")
+  endif()
+  add_test(NAME ${test_name} COMMAND ${CMAKE_COMMAND} -DMAP=${map} -P ${_NO_C_PRINTF_CHECK_SCRIPT})
 endfunction()

@@ -3,8 +3,7 @@
 #include <windows.h>
 #include <sddl.h>
 
-#include <cstdio>
-
+#include "platform/integer_text.h"
 #include "platform/os_error.h"
 
 namespace platform {
@@ -155,9 +154,8 @@ std::string create_private_folder(const std::string& parent) {
   LARGE_INTEGER counter;
   for (int attempt = 0; attempt < 100 && made.empty(); ++attempt) {
     QueryPerformanceCounter(&counter);
-    char name[32];
-    std::snprintf(name, sizeof name, "ou%08lX%04X", static_cast<unsigned long>(GetCurrentProcessId() ^ counter.LowPart),
-                  static_cast<unsigned>(attempt * 7919 + (GetTickCount() & 0xFFFF)) & 0xFFFF);
+    const std::string name = "ou" + hex_text(GetCurrentProcessId() ^ counter.LowPart, 8) +
+                             hex_text(static_cast<unsigned>(attempt * 7919 + (GetTickCount() & 0xFFFF)) & 0xFFFF, 4);
     const std::string path = parent + name;
     // CreateDirectoryA fails on anything already there, a link included.
     if (CreateDirectoryA(path.c_str(), &sa)) made = path + "\\";

@@ -3,8 +3,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include <cstdio>
-
+#include "platform/integer_text.h"
 #include "platform/os_error.h"
 
 namespace platform {
@@ -152,10 +151,8 @@ double LocalTimeAsOleDate() {
 std::string OleDateText(double ole_date) {
   SYSTEMTIME st;
   if (!VariantTimeToSystemTime(ole_date, &st)) return "";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour,
-                st.wMinute, st.wSecond);
-  return buf;
+  return decimal_text(st.wYear, 4) + "-" + decimal_text(st.wMonth, 2) + "-" + decimal_text(st.wDay, 2) + " " +
+         decimal_text(st.wHour, 2) + ":" + decimal_text(st.wMinute, 2) + ":" + decimal_text(st.wSecond, 2);
 }
 
 }  // namespace platform

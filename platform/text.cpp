@@ -1,7 +1,8 @@
 #include "platform/text.h"
 
 #include <cmath>
-#include <cstdio>
+
+#include "platform/float_text.h"
 
 namespace platform {
 
@@ -37,23 +38,28 @@ static std::string group_thousands(const std::string& plain) {
   return out;
 }
 
+double power_of_ten(int n) {
+  long double factor = 10, result = 1;
+  for (; n > 0; n >>= 1) {
+    if (n & 1) result *= factor;
+    factor *= factor;
+  }
+  // Stored, so the rounding to double happens here and not at whichever
+  // later point the compiler spills an x87 register.
+  volatile double rounded = static_cast<double>(result);
+  return rounded;
+}
+
 std::string number_to_text(double value, int decimals, bool thousands) {
   if (decimals < 0) decimals = 0;
-  const double scale = std::pow(10.0, decimals);
+  const double scale = power_of_ten(decimals);
   double scaled = std::fabs(value) * scale + 1e-12;
   double whole = std::floor(scaled);
   if (scaled - whole >= 0.5) whole += 1.0;
   double rounded = whole / scale;
   if (value < 0 && rounded != 0) rounded = -rounded;
 
-  char buf[64];
-  int len = std::snprintf(buf, sizeof buf, "%.13g", rounded);
-  if (len <= 0 || static_cast<size_t>(len) >= sizeof buf) return std::string();
-  std::string out(buf, static_cast<size_t>(len));
-  // The C runtime follows the locale's point only after setlocale; never let a
-  // "," through as the point.
-  for (char& c : out)
-    if (c == ',') c = '.';
+  std::string out = float_text(rounded, 13);
   if (decimals > 0 && out.find_first_of("eE") == std::string::npos) {
     size_t point = out.find('.');
     if (point == std::string::npos) {

@@ -16,11 +16,18 @@ namespace platform {
 // mistaken for a blank.
 std::string remove_all_spaces(const std::string& text, const LeadBytes& rule);
 
+// 10^n for n >= 0, bit for bit as the C runtime's pow(10, n) gives it as a
+// double: powers squared and multiplied in x87 extended precision, rounded to
+// double once. Exact up to 10^22; above, one unit in the last place off the
+// nearest double at a few n (10^126); infinite from 10^309. 1 for n <= 0.
+double power_of_ten(int n);
+
 // value rounded half away from zero to `decimals` places (|value| x 10^n +
 // 1e-12, integer part raised by one when the fraction is 0.5 or more), written
-// with "%.13g" and "." as the point, then padded with zeros to exactly
-// `decimals` places when decimals > 0. With thousands = true the integer digits
-// are grouped with "," every three. Empty only when formatting fails.
+// as printf's "%.13g" writes it (float_text.h; "." as the point whatever the
+// locale), then padded with zeros to exactly `decimals` places when
+// decimals > 0. With thousands = true the integer digits are grouped with ","
+// every three.
 std::string number_to_text(double value, int decimals, bool thousands = false);
 
 // The first n bytes of text (all of it when shorter); empty when n <= 0.

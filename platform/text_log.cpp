@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <mutex>
 #include <vector>
 
+#include "platform/integer_text.h"
 #include "platform/sync.h"
 
 namespace platform {
@@ -65,9 +65,10 @@ void TextLog::line(const std::string& text) {
   if (!handle_) return;
   SYSTEMTIME t;
   GetLocalTime(&t);
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u.%03u  ", t.wYear, t.wMonth, t.wDay, t.wHour,
-                t.wMinute, t.wSecond, t.wMilliseconds);
+  const std::string stamp = decimal_text(t.wYear, 4) + "-" + decimal_text(t.wMonth, 2) + "-" +
+                            decimal_text(t.wDay, 2) + " " + decimal_text(t.wHour, 2) + ":" +
+                            decimal_text(t.wMinute, 2) + ":" + decimal_text(t.wSecond, 2) + "." +
+                            decimal_text(t.wMilliseconds, 3) + "  ";
   std::string one_line = text;
   for (char& c : one_line)
     if (c == '\r' || c == '\n') c = ' ';

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
+
+#include "platform/float_text.h"
 
 namespace uninstall_log {
 
@@ -355,9 +356,7 @@ std::string FieldText(const std::string& rec, const FieldDescriptor& f) {
     return std::string(p, zero ? static_cast<const char*>(zero) - p : f.width);
   }
   if (f.type == kFieldFloat || f.type == kFieldDouble || f.type == kFieldDateTime) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", FieldReal(rec, f));
-    return buf;
+    return platform::float_text(FieldReal(rec, f), 17);
   }
   return std::to_string(FieldInt(rec, f));
 }

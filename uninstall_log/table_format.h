@@ -216,9 +216,10 @@ struct ParsedTable {
 // file (short, wrong signature, newer version, bad field count or descriptor).
 bool ParseTable(const std::string& file, ParsedTable* table, std::string* error);
 
-// A field of a record as text: numbers in decimal, booleans as 0/1, a text up
-// to its first zero byte or its width, and the raw 4-byte value for types 9,
-// 11 and 12.
+// A field of a record as text: numbers in decimal (floating-point ones as
+// printf's "%.17g" writes them, platform/float_text.h), booleans as 0/1, a
+// text up to its first zero byte or its width, and the raw 4-byte value for
+// types 9, 11 and 12.
 std::string FieldText(const std::string& record, const FieldDescriptor& field);
 
 // The field of a record as an integer (types 1..4, 7, 9, 11, 12) or a text

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
+#include "platform/file_entry.h"
 #include "tests/platform/scratch.h"
 
 namespace {
@@ -239,6 +242,20 @@ TEST(DiskFreeSpace, KilobytesOfTheNamedOrCurrentDrive) {
   ASSERT_FALSE(drive.empty());
   EXPECT_EQ(platform::disk_free_space(drive), -1);
   EXPECT_EQ(platform::disk_free_kilobytes64(drive), -1);
+}
+
+// The uninstaller's folder for its temporary copy: "ou" and twelve
+// upper-case hex digits, a new folder each time.
+TEST(CreatePrivateFolderUnder, NewFolderNamedOuAndTwelveHexDigits) {
+  ScratchFolder dir;
+  const std::string first = platform::create_private_folder(dir.path());
+  const std::string second = platform::create_private_folder(dir.path());
+  for (const std::string& made : {first, second}) {
+    ASSERT_EQ(made.compare(0, dir.path().size(), dir.path()), 0) << made;
+    EXPECT_TRUE(std::regex_match(made.substr(dir.path().size()), std::regex("ou[0-9A-F]{12}\\\\"))) << made;
+    EXPECT_TRUE(is_folder(made)) << made;
+  }
+  EXPECT_NE(first, second);
 }
 
 }  // namespace

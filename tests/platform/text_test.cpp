@@ -2,6 +2,12 @@
 
 #include <windows.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "platform/code_page.h"
@@ -51,6 +57,63 @@ TEST(NumberToText, RoundsHalfAwayFromZeroAndPadsDecimals) {
   for (const auto& c : cases)
     EXPECT_EQ(platform::number_to_text(c.value, c.decimals, c.thousands), c.out)
         << c.value << " with " << c.decimals << " decimals";
+}
+
+TEST(PowerOfTen, SameBitsAsTheRuntimesPow) {
+  for (int n = -3; n <= 400; ++n) {
+    // Stored first: pow hands back its result in an x87 register, wider than
+    // a double.
+    volatile double runtime = std::pow(10.0, n < 0 ? 0 : n);
+    const double expected = runtime, ours = platform::power_of_ten(n);
+    uint64_t expected_bits, our_bits;
+    std::memcpy(&expected_bits, &expected, sizeof expected);
+    std::memcpy(&our_bits, &ours, sizeof ours);
+    EXPECT_EQ(our_bits, expected_bits) << "10^" << n;
+  }
+}
+
+std::string c_runtime_text(double value, int significant) {
+  char text[64];
+  __mingw_snprintf(text, sizeof text, "%.*g", significant, value);
+  return text;
+}
+
+// The number text as it was made before: the same rounding, pow for the
+// scale and the runtime's "%.13g".
+std::string number_text_with_the_runtime(double value, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  double scaled = std::fabs(value) * scale + 1e-12;
+  double whole = std::floor(scaled);
+  if (scaled - whole >= 0.5) whole += 1.0;
+  double rounded = whole / scale;
+  if (value < 0 && rounded != 0) rounded = -rounded;
+  std::string out = c_runtime_text(rounded, 13);
+  if (decimals > 0 && out.find_first_of("eE") == std::string::npos) {
+    size_t point = out.find('.');
+    if (point == std::string::npos) {
+      out.push_back('.');
+      point = out.size() - 1;
+    }
+    const size_t have = out.size() - point - 1;
+    if (have < static_cast<size_t>(decimals)) out.append(static_cast<size_t>(decimals) - have, '0');
+  }
+  return out;
+}
+
+TEST(NumberToText, SameTextAsWithTheRuntimesPowAndPrintf) {
+  // Sizes as the folder pages show them: any 32-bit count / 1,024,000.
+  std::mt19937 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    const double megabytes = static_cast<int32_t>(random()) / 1024000.0;
+    ASSERT_EQ(platform::number_to_text(megabytes, 2), number_text_with_the_runtime(megabytes, 2)) << megabytes;
+  }
+  // Every scale the runtime's pow gives as a double, including those above
+  // 10^22 that are not the nearest double (10^126).
+  const double values[] = {1.0, 0.1, 2.675, 1234.5678, 1e-300, 1.7e308, 3.0e-200};
+  for (int decimals = 0; decimals <= 308; ++decimals)
+    for (double value : values)
+      ASSERT_EQ(platform::number_to_text(value, decimals), number_text_with_the_runtime(value, decimals))
+          << value << " with " << decimals << " decimals";
 }
 
 TEST(TextLeft, TakesLeadingBytes) {

@@ -59,6 +59,20 @@ std::string ExpectedLogDescriptors() {
   return b;
 }
 
+// The header's creation date as the dump tool shows it: each field with its
+// leading zeros. Times are whole binary fractions of a day, exact seconds.
+TEST(OleDateText, ZeroPaddedDateAndTime) {
+  struct Case { double date; const char* text; } cases[] = {
+      {0.0, "1899-12-30 00:00:00"},
+      {2.0, "1900-01-01 00:00:00"},
+      {36526.0 + 9.0 / 128, "2000-01-01 01:41:15"},
+      {45000.5 + 1.0 / 128, "2023-03-15 12:11:15"},
+      {-657434.0, "0100-01-01 00:00:00"},
+      {2958465.75, "9999-12-31 18:00:00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::OleDateText(c.date), c.text) << c.date;
+}
+
 TEST_F(TableEngine, NewLogIsTheExactHeaderAndDescriptors) {
   ASSERT_TRUE(CreateTable(LogPath(), LogFields()));
   const std::string b = ReadBytes(LogPath());

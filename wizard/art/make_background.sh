@@ -25,4 +25,4 @@ convert -size 600x400 xc:'#1d4f8f' \
   -fill '#174a8a' -draw 'rectangle 6,372 593,393' \
   -pointsize 12 -fill white \
   -annotate +16+388 'Orvane软件有限公司    电话：0571-88886666    QQ：800012345    support@orvane.example' \
-  -strip -sampling-factor 4:2:0 -quality 75 background.jpg
+  -strip -sampling-factor 4:2:0 -quality 60 background.jpg
