@@ -22,6 +22,8 @@
 #
 # Run after building:
 #   bench/run.sh [BUILD_DIR] [ROUNDS]      (ROUNDS default 5)
+# With BENCH_HANDLERS=1 the page-5 rounds also time the setup's interface
+# thread message by message, and the summary adds its longest message.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/.." && pwd)
@@ -70,6 +72,11 @@ printf '%-40s %6s %6s\n' \
 for mode in headless xvfb; do
   printf '%-40s %s\n' "window answers $mode, setup / floor" \
     "max $(get page5_${mode}_max_median_ms) / $(get floor_${mode}_max_median_ms) ms (median of the rounds' maxima), per round $(get floor_${mode}_paired_max);  worst max $(get page5_${mode}_max_ms) / $(get floor_${mode}_max_ms) ms;  99th percentile $(get page5_${mode}_p99_ms) / $(get floor_${mode}_p99_ms) ms, per round $(get floor_${mode}_paired_p99)"
+done
+for mode in headless xvfb; do
+  [ -z "$(get handler_${mode}_max_ms)" ] ||
+    printf '%-40s %s\n' "interface thread $mode, longest message" \
+      "$(get handler_${mode}_max_median_ms) ms (median of the rounds), worst $(get handler_${mode}_max_ms) ms; busy $(get handler_${mode}_busy) of page 5"
 done
 echo "(extraction component / unzip $(get extract_ratio_unzip); window answers: worst max ${worst_max} ms, worst 99th percentile ${worst_p99} ms;"
 echo " window-free page 5 / unzip: headless $(ratio "$(get page5_headless_free_ms)" "$(get page5_headless_unzip_ms)");"

@@ -11,8 +11,15 @@
 //     SendMessageTimeout every 10 ms over the same span and keeps each
 //     answer's delay. Checks the list's last line. Prints
 //     "page5_ms <ms> lines <n> probes <n> max_ms <ms> p99_ms <ms> peak_kb <kb>"
-//     (peak_kb: the setup's peak working set at the end). With BENCH_VERBOSE
-//     set, the longest answers and when they were sent go to stderr.
+//     (peak_kb: the setup's peak working set at the end). BENCH_SETUP_EXE
+//     names another build of the setup to drive instead (a before/after
+//     comparison in one run). With BENCH_HANDLERS
+//     set, the setup also times each message its interface thread handles
+//     (SETUP_HANDLER_TIMES, platform/ui/handler_times.cpp) and the line goes
+//     on with " handler_max_ms <ms> busy <share>": the longest message of
+//     page 5 and the share of page 5 the thread was busy. With BENCH_VERBOSE
+//     set, the longest answers and when they were sent go to stderr, with
+//     the messages the thread handled meanwhile when they were timed.
 //
 //   install_bench.exe start setup|bare|PROGRAM FRESH_FOLDER [PROBE_MS]
 //     Starts the setup, or the bare window program (bench/window), or another
@@ -101,6 +108,16 @@ class Prober {
       std::fprintf(stderr, "  answer after %.1f ms, sent at %.1f ms\n", delays_[order[i]], sent_at_[order[i]] - origin);
   }
   int failures() const { return failures_; }
+  // Indices of the longest answers, longest first.
+  std::vector<size_t> longest(size_t how_many) const {
+    std::vector<size_t> order(delays_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return delays_[a] > delays_[b]; });
+    order.resize(std::min(order.size(), how_many));
+    return order;
+  }
+  double delay(size_t i) const { return delays_[i]; }
+  double sent_at(size_t i) const { return sent_at_[i]; }
   // The delay below which share of the answers lie (nearest rank).
   double percentile(double share) const {
     if (delays_.empty()) return 0;
@@ -129,6 +146,41 @@ bool wait_until(Cond cond, int timeout_ms) {
   return true;
 }
 
+// One span of the setup's interface thread (SETUP_HANDLER_TIMES).
+struct Span {
+  std::string what;
+  unsigned message;
+  int id;
+  int depth;
+  double start_ms, ms;
+};
+
+std::vector<Span> read_spans(const std::string& file) {
+  std::vector<Span> spans;
+  FILE* f = std::fopen(file.c_str(), "r");
+  if (!f) return spans;
+  char what[48];
+  unsigned message = 0;
+  int id = 0, depth = 0;
+  unsigned long long start = 0, us = 0;
+  while (std::fscanf(f, "%47s %u %d %d %llu %llu", what, &message, &id, &depth, &start, &us) == 6)
+    spans.push_back({what, message, id, depth, static_cast<double>(start) / 1000.0, static_cast<double>(us) / 1000.0});
+  std::fclose(f);
+  return spans;
+}
+
+void print_span(const Span& s, double origin) {
+  std::fprintf(stderr, "    %*s%s msg 0x%04x id %d at %.1f ms: %.1f ms\n", 2 * s.depth, "", s.what.c_str(), s.message, s.id,
+               s.start_ms - origin, s.ms);
+}
+
+// Prints the interface thread's spans that overlap [from, to] (those longer
+// than a millisecond, and the outermost ones).
+void print_spans_between(const std::vector<Span>& spans, double from, double to, double origin) {
+  for (const Span& s : spans)
+    if (s.start_ms < to && s.start_ms + s.ms > from && (s.depth == 0 || s.ms >= 1.0)) print_span(s, origin);
+}
+
 // FRESH_FOLDER made, with a trailing backslash; empty when it cannot be.
 std::string fresh_folder(std::string path) {
   if (path.back() != '\\') path += '\\';
@@ -138,7 +190,14 @@ std::string fresh_folder(std::string path) {
 int page5(const std::string& fresh, bool probe) {
   const std::string folder = fresh_folder(fresh);
   automation::SetupProcess s;
-  if (folder.empty() || !s.start(automation::setup_exe_path(), {{"TEMP", folder}, {"TMP", folder}}, folder)) {
+  const bool timed = GetEnvironmentVariableA("BENCH_HANDLERS", nullptr, 0) != 0;
+  const std::string handlers_file = folder + "handlers.txt";
+  std::vector<std::pair<std::string, std::string>> environment = {{"TEMP", folder}, {"TMP", folder}};
+  if (timed) environment.push_back({"SETUP_HANDLER_TIMES", handlers_file});
+  char other[MAX_PATH] = {};
+  const DWORD n = GetEnvironmentVariableA("BENCH_SETUP_EXE", other, MAX_PATH);
+  const std::string exe = n > 0 && n < MAX_PATH ? std::string(other) : automation::setup_exe_path();
+  if (folder.empty() || !s.start(exe, environment, folder)) {
     std::fprintf(stderr, "the setup did not start\n");
     return 1;
   }
@@ -178,10 +237,37 @@ int page5(const std::string& fresh, bool probe) {
     return 1;
   }
   if (prober.failures()) std::fprintf(stderr, "%d probes timed out\n", prober.failures());
-  if (GetEnvironmentVariableA("BENCH_VERBOSE", nullptr, 0)) prober.print_longest(start, 8);
-  std::printf("page5_ms %.1f lines %u probes %u max_ms %.1f p99_ms %.1f peak_kb %u\n", elapsed,
+  const bool verbose = GetEnvironmentVariableA("BENCH_VERBOSE", nullptr, 0) != 0;
+  std::printf("page5_ms %.1f lines %u probes %u max_ms %.1f p99_ms %.1f peak_kb %u", elapsed,
               static_cast<unsigned>(lines.size()), static_cast<unsigned>(prober.count()), prober.percentile(1.0),
               prober.percentile(0.99), static_cast<unsigned>(peak));
+  if (timed) {
+    // Page 5's spans: from the press of the button to Next made available.
+    std::vector<Span> spans;
+    for (const Span& sp : read_spans(handlers_file))
+      if (sp.start_ms + sp.ms >= start && sp.start_ms <= start + elapsed) spans.push_back(sp);
+    const Span* longest = nullptr;
+    double busy = 0;
+    for (const Span& sp : spans) {
+      if (sp.depth != 0) continue;
+      busy += sp.ms;
+      if (!longest || sp.ms > longest->ms) longest = &sp;
+    }
+    std::printf(" handler_max_ms %.1f busy %.2f", longest ? longest->ms : 0.0, busy / elapsed);
+    if (verbose && longest) {
+      std::fprintf(stderr, "  the longest message of the interface thread and its parts:\n");
+      print_spans_between(spans, longest->start_ms, longest->start_ms + longest->ms, start);
+    }
+    if (verbose)
+      for (size_t i : prober.longest(3)) {
+        std::fprintf(stderr, "  answer after %.1f ms, sent at %.1f ms, meanwhile:\n", prober.delay(i),
+                     prober.sent_at(i) - start);
+        print_spans_between(spans, prober.sent_at(i), prober.sent_at(i) + prober.delay(i), start);
+      }
+  } else if (verbose) {
+    prober.print_longest(start, 8);
+  }
+  std::printf("\n");
   TerminateProcess(s.process(), 0);
   WaitForSingleObject(s.process(), 10000);
   return 0;

@@ -17,7 +17,11 @@
 #   bench/install/run.sh [BUILD_DIR] [ROUNDS]
 # BUILD_DIR defaults to ./build, ROUNDS to 5. With BENCH_DISPLAY=xvfb the
 # setup runs on a fresh Xvfb display in its own Wine desktop (real drawing);
-# otherwise headless (Wine's null display driver). Prints medians (min–max)
+# otherwise headless (Wine's null display driver). With BENCH_HANDLERS=1 the
+# setup also times each message its interface thread handles, and the
+# longest of each round and the thread's busy share are printed (the marks
+# cost a little time of their own: compare figures taken the same way).
+# Prints medians (min–max)
 # and the ratios of the medians; with BENCH_RESULTS set, also appends
 # "key value" lines to that file for bench/run.sh.
 set -euo pipefail
@@ -74,13 +78,14 @@ unzip_both() {
   unzip -q -o "$database_archive" -d "$work/unzip/db"
 }
 
-setup=() unzipped=() free=() max=() p99=() peak=() loaded_max=() loaded_p99=() passes=()
+setup=() unzipped=() free=() max=() p99=() peak=() loaded_max=() loaded_p99=() passes=() handler=() busy=()
 "$build/wine-prefix" start
 for r in $(seq 1 "$rounds"); do
   out=$(setup_round "$r")
   case "$out" in page5_ms*) ;; *) echo "setup round $r failed: $out" >&2; exit 1 ;; esac
-  read -r _ ms _ lines _ probes _ mx _ p _ pk <<<"$out"
+  read -r _ ms _ lines _ probes _ mx _ p _ pk _ hm _ bs <<<"$out"
   setup+=("$ms") max+=("$mx") p99+=("$p") peak+=("$pk")
+  [ -z "${hm:-}" ] || handler+=("$hm") busy+=("$bs")
   rm -rf "$work/setup$r"
   if [ -n "$probe" ]; then
     out=$(loaded_round "$r" "${ms%.*}")
@@ -109,6 +114,8 @@ if [ -n "$probe" ]; then
   echo "the floor, the bare window under the floor unpacker's load for as long (passes of both archives $(DIGITS=0 shown "${passes[@]}")): max $(shown "${loaded_max[@]}") ms   99th percentile $(shown "${loaded_p99[@]}") ms"
   mapfile -t ml < <(paired max loaded_max)
   mapfile -t pl < <(paired p99 loaded_p99)
+  [ ${#handler[@]} = 0 ] ||
+    echo "the interface thread's longest message: $(shown "${handler[@]}") ms   busy share of page 5: $(DIGITS=2 shown "${busy[@]}")"
   echo "setup / floor, per-round ratios, median (min–max): max $(DIGITS=2 shown "${ml[@]}")   99th percentile $(DIGITS=2 shown "${pl[@]}");  worst max: setup $(stats "${max[@]}" | awk '{ print $3 }') ms, floor $(stats "${loaded_max[@]}" | awk '{ print $3 }') ms"
 fi
 if [ -n "${BENCH_RESULTS:-}" ]; then
@@ -128,6 +135,11 @@ if [ -n "${BENCH_RESULTS:-}" ]; then
       echo "floor_${mode}_p99_ms $(median "${loaded_p99[@]}")"
       echo "floor_${mode}_paired_max $(DIGITS=2 median "${ml[@]}")"
       echo "floor_${mode}_paired_p99 $(DIGITS=2 median "${pl[@]}")"
+    fi
+    if [ ${#handler[@]} -gt 0 ]; then
+      echo "handler_${mode}_max_median_ms $(median "${handler[@]}")"
+      echo "handler_${mode}_max_ms $(stats "${handler[@]}" | awk '{ print $3 }')"
+      echo "handler_${mode}_busy $(DIGITS=2 median "${busy[@]}")"
     fi
   } >>"$BENCH_RESULTS"
 fi

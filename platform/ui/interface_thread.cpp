@@ -107,6 +107,7 @@ void shutdown_toolkit() {
 }
 
 LRESULT CALLBACK dispatch_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  HandlerSpan span("dispatch", msg, static_cast<int>(wp));
   switch (msg) {
     case kRunOperation:
       apply_posted_writes();
@@ -117,8 +118,7 @@ LRESULT CALLBACK dispatch_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (g_wizard.events.notice) g_wizard.events.notice(static_cast<int>(wp));
       return 0;
     case kApplyPosted:
-      on_posted_writes_due(hwnd, msg, wp);
-      return 0;
+      return on_posted_writes_due(hwnd, msg, wp);
     case WM_TIMER:
       if (wp == kPostedTimer) {
         on_posted_writes_due(hwnd, msg, wp);
@@ -152,6 +152,7 @@ HWND dispatch_window() { return g_dispatch; }
 
 bool initialise() {
   g_interface_thread = GetCurrentThreadId();
+  open_handler_times();
   INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   if (common_controls().init_common_controls_ex) common_controls().init_common_controls_ex(&icc);
   if (!g_com_initialised) g_com_initialised = SUCCEEDED(OleInitialize(nullptr));

@@ -147,11 +147,12 @@ void list_set_top(int id, int index);
 // window can draw it (the install worker). On the interface thread, and
 // before initialise, each takes effect at once. From another thread it is
 // queued and the caller goes on: the interface thread applies the queued
-// writes in the order they were made, in batches (about 30 a second at most),
-// each list with its redraw off during the batch and shown once at its end
-// with its newest line as the top visible one. Everything a thread posted is
-// applied before any later waiting operation of the same thread runs, before
-// its later post_notice is raised and before its message_box appears.
+// writes in the order they were made, in batches (15 a second at most), each
+// list with its redraw off during the batch and shown once at its end with
+// its newest line as the top visible one; a batch is a few short steps, and
+// the window answers other messages between them. Everything a thread posted
+// is applied before any later waiting operation of the same thread runs,
+// before its later post_notice is raised and before its message_box appears.
 //
 // ListBox: appends text and keeps the newest line in view (list_add, then
 // list_set_top with its index).
@@ -161,7 +162,9 @@ void post_progress_range(int id, int minimum, int maximum);
 // ProcessBar: set_progress_position.
 void post_progress_position(int id, int value);
 // Waits until everything this thread posted is applied and the lists and
-// progress bars are painted. Nothing to wait for on the interface thread.
+// progress bars are painted; the interface thread applies them a short step
+// per request and answers other messages in between. Nothing to wait for on
+// the interface thread.
 void flush_posted_writes();
 
 // Message box flags the wizard uses.

@@ -12,6 +12,7 @@
 //   toolkit.cpp           the control operations of toolkit.h
 //   posted_writes.cpp     list lines and progress posted without waiting,
 //                         applied on the interface thread in batches
+//   handler_times.cpp     the time each message takes, when asked for
 #include <windows.h>
 
 #include <functional>
@@ -89,8 +90,32 @@ constexpr UINT_PTR kPostedTimer = 1;       // WM_TIMER: the delayed batch is due
 // see every write their sender posted before them.
 void apply_posted_writes();
 // Interface thread: the dispatch window got kApplyPosted (with its wParam)
-// or WM_TIMER kPostedTimer.
-void on_posted_writes_due(HWND dispatch, UINT msg, WPARAM wp);
+// or WM_TIMER kPostedTimer; returns the message's result.
+LRESULT on_posted_writes_due(HWND dispatch, UINT msg, WPARAM wp);
+
+// ---- handler_times.cpp ----
+
+// Interface thread, once, before anything is timed: reads
+// SETUP_HANDLER_TIMES and opens its file (a new file only).
+void open_handler_times();
+// One timed span of the interface thread, from construction to destruction:
+// what it is (a single word), the message and the control ID it concerns
+// (0 when none). Writes its line at its end when the times were asked for;
+// otherwise, and on other threads, does nothing.
+class HandlerSpan {
+ public:
+  HandlerSpan(const char* what, unsigned message, int id);
+  ~HandlerSpan();
+  HandlerSpan(const HandlerSpan&) = delete;
+  HandlerSpan& operator=(const HandlerSpan&) = delete;
+
+ private:
+  const char* what_ = nullptr;  // nullptr: not timed
+  unsigned message_ = 0;
+  int id_ = 0;
+  int depth_ = 0;
+  LONGLONG start_ = 0;
+};
 
 // ---- toolkit.cpp ----
 

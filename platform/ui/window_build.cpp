@@ -220,6 +220,7 @@ void pump_until(const std::function<bool()>& done) {
       return;
     }
     if (got < 0) return;
+    HandlerSpan span("message", msg.message, msg.hwnd ? GetDlgCtrlID(msg.hwnd) : 0);
     bool enter_or_esc = (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR) &&
                         (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE);
     if (!enter_or_esc && g_wizard.window && IsDialogMessageA(g_wizard.window, &msg)) continue;

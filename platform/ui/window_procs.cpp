@@ -176,6 +176,7 @@ constexpr UINT kEditMessagesEnd = 0x00E0;
 // 3-D edge, and window dragging from the progress bar.
 LRESULT CALLBACK standard_subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
   auto* c = reinterpret_cast<Control*>(ref);
+  HandlerSpan span(msg == WM_PAINT || msg == WM_NCPAINT || msg == WM_ERASEBKGND ? "paint" : nullptr, msg, c->spec.id);
   if (c->text_pending) {
     // Anything that reads or changes the text or the box's state gets it
     // first; a new text replaces it.

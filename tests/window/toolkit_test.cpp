@@ -351,6 +351,7 @@ struct Shown {
   std::vector<std::string> lines;
   bool newest_in_view = false;  // the last line lies inside the list's client area
   bool painted = false;         // list and bar visible, nothing left to paint
+  bool scroll_bar_follows = false;  // its scroll bar spans every line, its thumb at the top line
   int position = -1;
 };
 
@@ -370,6 +371,11 @@ Shown shown_now() {
     s.newest_in_view = item.top >= client.top && item.bottom <= client.bottom;
   s.painted = IsWindowVisible(list) && IsWindowVisible(bar) && !GetUpdateRect(list, nullptr, FALSE) &&
               !GetUpdateRect(bar, nullptr, FALSE);
+  SCROLLINFO scroll = {};
+  scroll.cbSize = sizeof scroll;
+  scroll.fMask = SIF_RANGE | SIF_POS;
+  s.scroll_bar_follows = GetScrollInfo(list, SB_VERT, &scroll) && scroll.nMax == count - 1 &&
+                         scroll.nPos == SendMessageA(list, LB_GETTOPINDEX, 0, 0) && scroll.nPos > 0;
   s.position = static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0));
   return s;
 }
@@ -453,12 +459,105 @@ TEST(Toolkit, PostedWritesReachTheWindowInOrderBeforeTheWorkersNextStep) {
   EXPECT_EQ(g_at_box.lines, expected);
   EXPECT_TRUE(g_at_box.newest_in_view);
   EXPECT_TRUE(g_at_box.painted);
+  EXPECT_TRUE(g_at_box.scroll_bar_follows);
   EXPECT_EQ(g_at_box.position, 699);
   for (const std::string& line : numbered_lines(700, 750)) expected.push_back(line);
   EXPECT_EQ(at_notice.lines, expected);
   EXPECT_TRUE(at_notice.newest_in_view);
+  EXPECT_TRUE(at_notice.scroll_bar_follows);
   EXPECT_EQ(at_notice.position, 749);
   CloseHandle(busy);
+}
+
+// The flush test's list: at the first line added while the interface thread
+// handles a message another thread sent (a step of the worker's flush),
+// another thread asks the list for its count; the answer is kept.
+struct AskOnce {
+  WNDPROC list_proc = nullptr;
+  bool asked = false;
+  std::atomic<LRESULT> count_when_answered{-1};
+  std::thread asker;
+};
+AskOnce* g_ask = nullptr;
+
+void CALLBACK note_count(HWND, UINT, ULONG_PTR, LRESULT count) { g_ask->count_when_answered = count; }
+
+LRESULT CALLBACK asking_list_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == LB_ADDSTRING && !g_ask->asked && InSendMessage()) {
+    g_ask->asked = true;
+    HANDLE queued = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    g_ask->asker = std::thread([hwnd, queued] {
+      // Queued behind the step in progress; answered when the interface
+      // thread next retrieves its messages, to this thread when it does.
+      SendMessageCallbackA(hwnd, LB_GETCOUNT, 0, 0, note_count, 0);
+      SetEvent(queued);
+      for (int i = 0; i < 6000 && g_ask->count_when_answered < 0; ++i) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+        if (g_ask->count_when_answered < 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      }
+    });
+    WaitForSingleObject(queued, INFINITE);
+    CloseHandle(queued);
+  }
+  return CallWindowProcA(g_ask->list_proc, hwnd, msg, wp, lp);
+}
+
+// A worker waiting for thousands of queued writes (its flush before a message
+// box or its last notice) has them applied a short step at a time: a message
+// another thread sends during the first step is answered after that step,
+// not after the whole queue. Every line still arrives.
+TEST(Toolkit, AWaitingWorkersFlushLetsTheWindowAnswerBetweenItsSteps) {
+  constexpr int kPosted = 1, kDone = 2;
+  constexpr int kLines = 10000;
+  AskOnce ask;
+  g_ask = &ask;
+  std::thread worker;
+  LRESULT final_count = -1;
+  HANDLE busy = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE all_posted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  platform::ui::Events events;
+  events.notice = [&](int code) {
+    if (code == kPosted) {
+      // The window is held up while the worker posts every line, and then
+      // handles only sent messages until the question is answered, so the
+      // flush finds all of them still queued and no batch of its own runs.
+      SetEvent(busy);
+      WaitForSingleObject(all_posted, INFINITE);
+      for (int i = 0; i < 6000 && ask.count_when_answered < 0; ++i) {
+        MSG m;
+        PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+      }
+      return;
+    }
+    final_count = SendMessageA(platform::ui::control_handle(kList), LB_GETCOUNT, 0, 0);
+    worker.join();
+    if (ask.asker.joinable()) ask.asker.join();
+    platform::ui::destroy_window();
+  };
+  run_window(
+      [&] {
+        HWND list = platform::ui::control_handle(kList);
+        ask.list_proc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(asking_list_proc)));
+        worker = std::thread([&] {
+          platform::ui::post_notice(kPosted);
+          WaitForSingleObject(busy, INFINITE);
+          for (int i = 0; i < kLines; ++i) platform::ui::post_list_line(kList, "第" + std::to_string(i) + "行");
+          SetEvent(all_posted);
+          platform::ui::flush_posted_writes();
+          platform::ui::post_notice(kDone);
+        });
+      },
+      events);
+  g_ask = nullptr;
+  EXPECT_TRUE(ask.asked);
+  EXPECT_GT(ask.count_when_answered, 0);
+  EXPECT_LT(ask.count_when_answered, kLines);
+  EXPECT_EQ(final_count, kLines);
+  CloseHandle(busy);
+  CloseHandle(all_posted);
 }
 
 TEST(Toolkit, CloseRequestsAskCanBeClosedButDestroyWindowDoesNot) {
