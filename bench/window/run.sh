@@ -57,7 +57,8 @@ part() {
 setup_parts=(
   "before main:start:main" "to the payload check:main:check_begin" "payload check:check_begin:check_end"
   "toolkit start:check_end:toolkit" " comctl32 + init:check_end:common_controls" " OleInitialize:common_controls:com"
-  " dispatch window:com:toolkit" "work folder, run log:toolkit:modal" "window:modal:window"
+  " dispatch window:com:toolkit" "work folder, run log:toolkit:modal"
+  " work folder's name:toolkit:work_folder" " window description:work_folder:modal" "window:modal:window"
   "background picture:window:background" "controls:background:controls" "created event:controls:created"
   "shown:created:shown" "first paint:shown:painted")
 bare_parts=("before main:start:main" "class and window:main:window" "shown:window:shown" "first paint:shown:painted")
@@ -67,7 +68,8 @@ platform_parts=("before main:start:main" "comctl32 + init:main:common_controls" 
 # part" (a part name, or - for a step the variant does not have).
 beyond_parts=("before main:before main:before main" "to the payload check:to the payload check:-"
   "comctl32 + init: comctl32 + init:comctl32 + init" "OleInitialize: OleInitialize:OleInitialize"
-  "dispatch window: dispatch window:-" "work folder, run log:work folder, run log:-"
+  "dispatch window: dispatch window:-" "work folder's name: work folder's name:-"
+  "window description: window description:-"
   "window (classes, window):window:class and window" "created event:created event:-" "shown:shown:shown"
   "first paint:first paint:first paint")
 declare -A setup_part bare_part platform_part beyond
