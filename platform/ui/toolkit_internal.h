@@ -114,7 +114,7 @@ class HandlerSpan {
   unsigned message_ = 0;
   int id_ = 0;
   int depth_ = 0;
-  LONGLONG start_ = 0;
+  long long start_ = 0;
 };
 
 // ---- toolkit.cpp ----

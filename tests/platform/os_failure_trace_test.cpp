@@ -26,13 +26,6 @@ using namespace testing_support;
 
 std::vector<std::string> g_lines;
 
-std::wstring wide(const std::string& ansi) {
-  std::wstring out(ansi.size() + 1, L'\0');
-  const int n = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), static_cast<int>(ansi.size()), &out[0],
-                                    static_cast<int>(out.size()));
-  out.resize(n > 0 ? n : 0);
-  return out;
-}
 void collect(const std::string& line) { g_lines.push_back(line); }
 
 class OsFailureTrace : public ::testing::Test {

@@ -15,14 +15,6 @@ namespace {
 
 using namespace testing_support;
 
-std::wstring wide(const std::string& ansi) {
-  std::wstring out(ansi.size() + 1, L'\0');
-  const int n = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), static_cast<int>(ansi.size()), &out[0],
-                                    static_cast<int>(out.size()));
-  out.resize(n > 0 ? n : 0);
-  return out;
-}
-
 std::wstring text(const std::vector<wchar_t>& zero_terminated) {
   return zero_terminated.empty() ? L"<empty>" : std::wstring(zero_terminated.data());
 }

@@ -32,6 +32,15 @@ class ScratchFolder {
   std::string path_;
 };
 
+// The UTF-16 form of a name in the system's ANSI code page.
+inline std::wstring wide(const std::string& ansi) {
+  std::wstring out(ansi.size() + 1, L'\0');
+  const int n = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), static_cast<int>(ansi.size()), &out[0],
+                                    static_cast<int>(out.size()));
+  out.resize(n > 0 ? n : 0);
+  return out;
+}
+
 // Makes `link` a symbolic link to the folder `target`. Under Wine the link
 // is a Unix symbolic link made with ln (Wine's CreateSymbolicLinkA does
 // nothing yet reports success), which Wine shows as a folder with a reparse
