@@ -12,7 +12,10 @@
 #   5. first window: process start to the wizard's window against a bare
 #      window program started the same way, and against the required-work
 #      floor (the bare program + the setup's payload check, background
-#      picture and controls), with the setup's time broken into its steps;
+#      picture and controls), and against the platform floor (the same on
+#      top of the bare program after the setup's platform start: its manifest,
+#      imports, comctl32 with InitCommonControlsEx, OleInitialize), with the
+#      setup's time broken into its steps;
 #      beside its floor: the bare window program probed the same way while the
 #      floor unpacker unpacks the same archives beside it for as long;
 #   6. memory: the setup's peak working set at the end of page 5 above the
@@ -68,7 +71,8 @@ printf '%-40s %6s %6s  goal <= %-5s %s\n' \
   "first window, setup / bare" "$(get window_paired)" "$(get window_ratio)" 1.5 "$(verdict "$(get window_paired)" 1.5)" \
   "memory, peak above bare / (exe + 8 MB)" "$memory_ratio" "" 1 "$(verdict "$memory_ratio" 1)"
 printf '%-40s %6s %6s\n' \
-  "first window, setup / required-work floor" "$(get window_floor_paired)" "$(get window_floor_ratio)"
+  "first window, setup / required-work floor" "$(get window_floor_paired)" "$(get window_floor_ratio)" \
+  "first window, setup / platform floor" "$(get window_platform_floor_paired)" "$(get window_platform_floor_ratio)"
 for mode in headless xvfb; do
   printf '%-40s %s\n' "window answers $mode, setup / floor" \
     "max $(get page5_${mode}_max_median_ms) / $(get floor_${mode}_max_median_ms) ms (median of the rounds' maxima), per round $(get floor_${mode}_paired_max);  worst max $(get page5_${mode}_max_ms) / $(get floor_${mode}_max_ms) ms;  99th percentile $(get page5_${mode}_p99_ms) / $(get floor_${mode}_p99_ms) ms, per round $(get floor_${mode}_paired_p99)"
@@ -80,4 +84,5 @@ for mode in headless xvfb; do
 done
 echo "(extraction component / unzip $(get extract_ratio_unzip); window answers: worst max ${worst_max} ms, worst 99th percentile ${worst_p99} ms;"
 echo " window-free page 5 / unzip: headless $(ratio "$(get page5_headless_free_ms)" "$(get page5_headless_unzip_ms)");"
+echo " first window: platform start's cost $(get window_platform_cost_ms) ms (bare after the platform start $(get window_platform_ms) ms, bare $(get window_bare_ms) ms);"
 echo " memory: peak ${above_kb} KB above the bare program, allowed ${allowed_kb} KB = .exe $(get exe_kb) KB + 8192 KB)"

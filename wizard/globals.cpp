@@ -1,5 +1,6 @@
 #include "wizard/globals.h"
 
+#include "platform/step_times.h"
 #include "platform/ui/toolkit.h"
 #include "wizard/command_line.h"
 #include "wizard/layout.h"
@@ -30,6 +31,7 @@ int StartUp() {
   // Seeding, the temporary folder, the drawn number and the digest chain
   // (steps 2 to 9) live in derive_work_folder.
   WorkFolder = derive_work_folder();
+  platform::mark_step("work_folder");
   platform::ui::enable_visual_style(1);
   platform::ui::set_events(wizard_events());
   platform::ui::WindowSpec spec = wizard_window_spec();

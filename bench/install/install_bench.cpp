@@ -21,8 +21,9 @@
 //     set, the longest answers and when they were sent go to stderr, with
 //     the messages the thread handled meanwhile when they were timed.
 //
-//   install_bench.exe start setup|bare|PROGRAM FRESH_FOLDER [PROBE_MS]
-//     Starts the setup, or the bare window program (bench/window), or another
+//   install_bench.exe start setup|bare|platform|PROGRAM FRESH_FOLDER [PROBE_MS]
+//     Starts the setup, or the bare window program (bench/window), or its
+//     variant after the setup's platform start (platform), or another
 //     program whose window is titled "bare window" (a variant of it), with TEMP
 //     in FRESH_FOLDER and times from CreateProcess until a visible top-level
 //     window of the process has its title. Then waits 300 ms and reads its
@@ -295,7 +296,10 @@ std::string step_times(const std::string& file, double begin) {
 
 int start(const std::string& which, const std::string& fresh, int idle_probe_ms) {
   const bool setup = which == "setup";
-  const std::string program = setup ? automation::setup_exe_path() : which == "bare" ? BARE_WINDOW_PATH : which;
+  const std::string program = setup                 ? automation::setup_exe_path()
+                              : which == "bare"     ? BARE_WINDOW_PATH
+                              : which == "platform" ? BARE_PLATFORM_WINDOW_PATH
+                                                    : which;
   const std::string title = setup ? wizard::kWindowTitle : "bare window";
   const std::string folder = fresh_folder(fresh);
   automation::SetupProcess s;
@@ -392,7 +396,7 @@ int main(int argc, char** argv) {
     return loaded(argv[2], std::atoi(argv[3]), std::vector<std::string>(argv + 4, argv + argc));
   std::fprintf(stderr,
                "usage: install_bench page5 FRESH_FOLDER [probe]\n"
-               "       install_bench start setup|bare|PROGRAM FRESH_FOLDER [PROBE_MS]\n"
+               "       install_bench start setup|bare|platform|PROGRAM FRESH_FOLDER [PROBE_MS]\n"
                "       install_bench loaded FRESH_FOLDER DURATION_MS ARCHIVE...\n");
   return 2;
 }

@@ -4,8 +4,28 @@
 // the same way as the setup and set the setup's figures against it. With
 // SETUP_STEP_TIMES naming a file it appends its step times there as the setup
 // does (platform/step_times.h, same format; written here so the program links
-// nothing of the setup's).
+// nothing of the setup's beyond the platform start below).
+//
+// Built twice. bare_window.exe is the program as described. With
+// BARE_WINDOW_PLATFORM defined (bare_window_platform.exe, which also carries
+// the setup's manifest and imports the same system DLLs) it first does the
+// platform start the setup's window needs, and nothing else: the DLL search
+// restricted to the system folder, comctl32 loaded from there with
+// InitCommonControlsEx for the setup's classes (mark "common_controls"), and
+// OleInitialize, which the background picture's decoder needs (mark "com").
+// Its window is the same bare window, so (this program − bare_window.exe) is
+// what that start costs, and the setup's time above it is the setup's own.
 #include <windows.h>
+
+#ifdef BARE_WINDOW_PLATFORM
+#include <commctrl.h>
+#include <ole2.h>
+#include <olectl.h>
+#include <shellapi.h>
+#include <wincrypt.h>
+
+#include "platform/dll_search.h"
+#endif
 
 #include <cstdio>
 
@@ -27,6 +47,36 @@ void mark_step(const char* step, const LARGE_INTEGER* at = nullptr) {
   WriteFile(g_steps, line, static_cast<DWORD>(length), &written, nullptr);
 }
 
+#ifdef BARE_WINDOW_PLATFORM
+// One function of each system DLL the setup imports and this program would
+// not otherwise: the loader maps the same DLLs before main as for the setup
+// (CryptoAPI for the payload digest, the picture's decoder and drawing, the
+// Shell). Never called.
+__attribute__((used)) const void* const kSameImports[] = {
+    reinterpret_cast<const void*>(&CryptAcquireContextW), reinterpret_cast<const void*>(&OleLoadPicture),
+    reinterpret_cast<const void*>(&CreateCompatibleDC), reinterpret_cast<const void*>(&ShellExecuteW)};
+
+// The setup's platform start before its window (platform/ui initialise()):
+// false when comctl32 or COM cannot be started.
+bool start_platform() {
+  platform::restrict_dll_search_to_system_folder();
+  HMODULE comctl32 = static_cast<HMODULE>(platform::load_system_dll("comctl32.dll"));
+  using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  const auto init = comctl32 ? reinterpret_cast<InitFn>(reinterpret_cast<void*>(
+                                   GetProcAddress(comctl32, "InitCommonControlsEx")))
+                             : nullptr;
+  // The toolkit resolves these two as well: comctl32 is started only when all three are there.
+  if (!init || !GetProcAddress(comctl32, "SetWindowSubclass") || !GetProcAddress(comctl32, "DefSubclassProc"))
+    return false;
+  INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  init(&icc);
+  mark_step("common_controls");
+  const bool com = SUCCEEDED(OleInitialize(nullptr));
+  mark_step("com");
+  return com;
+}
+#endif
+
 LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_DESTROY) {
     PostQuitMessage(0);
@@ -46,6 +96,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     g_steps = CreateFileA(steps, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
   mark_step("main", &start);
+#ifdef BARE_WINDOW_PLATFORM
+  if (!start_platform()) return 1;
+#endif
   WNDCLASSA window_class = {};
   window_class.lpfnWndProc = window_proc;
   window_class.hInstance = instance;
@@ -68,5 +121,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+#ifdef BARE_WINDOW_PLATFORM
+  OleUninitialize();
+#endif
   return 0;
 }

@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
 # First-window and memory benchmark: the setup program against the bare
-# window program (bare_window.exe, a program that only opens a window), both
-# started the same way by install_bench.exe (CreateProcess, then the first
-# visible window with the program's title), rounds interleaved. Memory is
-# each program's peak working set 300 ms after its window appeared.
+# window program (bare_window.exe, a program that only opens a window) and
+# against its platform variant (bare_window_platform.exe: the same window
+# after the setup's platform start, with the setup's manifest and system-DLL
+# imports: comctl32 from the system folder with InitCommonControlsEx, and
+# OleInitialize), all three started the same way by install_bench.exe
+# (CreateProcess, then the first visible window with the program's title),
+# rounds interleaved with the order turning each round. Memory is each
+# program's peak working set 300 ms after its window appeared.
+#
+# Figures: setup / bare (the goal's); the platform start's cost (platform −
+# bare); two floors per round, each the setup's required work (payload check,
+# background picture, controls, as the setup's step marks time them) on top
+# of the bare program or of the platform variant; setup / each floor; and
+# what the setup spends beyond the platform floor, step by step.
 #
 # Run after building:
 #   bench/window/run.sh [BUILD_DIR] [ROUNDS]
@@ -27,9 +37,9 @@ rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 
-setup=() bare=() setup_peak=() bare_peak=() floor=()
+setup=() bare=() platform=() setup_peak=() bare_peak=() floor=() platform_floor=() platform_cost=()
 "$build/wine-prefix" start
-round() {  # round <setup|bare> <n>
+round() {  # round <setup|bare|platform> <n>
   local out
   out=$("$build/wine-run" "$exe" start "$1" "$(to_windows "$work/$1$2")" | tr -d '\r')
   case "$out" in window_ms*) ;; *) echo "$1 round $2 failed: $out" >&2; exit 1 ;; esac
@@ -46,11 +56,23 @@ part() {
 }
 setup_parts=(
   "before main:start:main" "to the payload check:main:check_begin" "payload check:check_begin:check_end"
-  "toolkit start:check_end:toolkit" "work folder, run log:toolkit:modal" "window:modal:window"
+  "toolkit start:check_end:toolkit" " comctl32 + init:check_end:common_controls" " OleInitialize:common_controls:com"
+  " dispatch window:com:toolkit" "work folder, run log:toolkit:modal"
+  " work folder's name:toolkit:work_folder" " window description:work_folder:modal" "window:modal:window"
   "background picture:window:background" "controls:background:controls" "created event:controls:created"
   "shown:created:shown" "first paint:shown:painted")
 bare_parts=("before main:start:main" "class and window:main:window" "shown:window:shown" "first paint:shown:painted")
-declare -A setup_part bare_part
+platform_parts=("before main:start:main" "comctl32 + init:main:common_controls" "OleInitialize:common_controls:com"
+  "class and window:com:window" "shown:window:shown" "first paint:shown:painted")
+# The setup against the platform variant, step by step: "name:setup part:platform
+# part" (a part name, or - for a step the variant does not have).
+beyond_parts=("before main:before main:before main" "to the payload check:to the payload check:-"
+  "comctl32 + init: comctl32 + init:comctl32 + init" "OleInitialize: OleInitialize:OleInitialize"
+  "dispatch window: dispatch window:-" "work folder's name: work folder's name:-"
+  "window description: window description:-"
+  "window (classes, window):window:class and window" "created event:created event:-" "shown:shown:shown"
+  "first paint:first paint:first paint")
+declare -A setup_part bare_part platform_part beyond
 # add_parts <parts array> <totals map> <steps line> : appends each part's ms.
 add_parts() {
   local -n parts=$1 totals=$2
@@ -61,34 +83,45 @@ add_parts() {
     totals[$name]+=" $v"
   done
 }
+# nth <n> <numbers> : the n-th of the numbers (this round's value of a part).
+nth() { awk -v n="$1" '{ print $n }' <<<"$2"; }
+orders=("setup bare platform" "bare platform setup" "platform setup bare")
 for r in $(seq 1 "$rounds"); do
-  # Alternate which side goes first.
-  for side in $([ $((r % 2)) = 1 ] && echo "setup bare" || echo "bare setup"); do
+  # Turn which side goes first.
+  for side in ${orders[$((r % 3))]}; do
     out=$(round "$side" "$r")
     read -r _ ms _ kb _ <<<"$(head -n 1 <<<"$out")"
     steps=$(sed -n 2p <<<"$out")
-    if [ "$side" = setup ]; then
-      setup+=("$ms") setup_peak+=("$kb")
-      add_parts setup_parts setup_part "$steps"
-    else
-      bare+=("$ms") bare_peak+=("$kb")
-      add_parts bare_parts bare_part "$steps"
-    fi
+    case $side in
+      setup) setup+=("$ms") setup_peak+=("$kb"); add_parts setup_parts setup_part "$steps" ;;
+      bare) bare+=("$ms") bare_peak+=("$kb"); add_parts bare_parts bare_part "$steps" ;;
+      platform) platform+=("$ms"); add_parts platform_parts platform_part "$steps" ;;
+    esac
   done
-  # This round's floor: the bare program's time plus the setup's required work.
+  # This round's floors: the bare program's time, or the platform variant's,
+  # plus the setup's required work.
   i=$((r - 1))
-  floor+=("$(awk -v b="${bare[$i]}" -v p="$(echo "${setup_part[payload check]}" | awk -v n="$r" '{ print $n }')" \
-    -v g="$(echo "${setup_part[background picture]}" | awk -v n="$r" '{ print $n }')" \
-    -v c="$(echo "${setup_part[controls]}" | awk -v n="$r" '{ print $n }')" 'BEGIN { printf "%.1f", b + p + g + c }')")
+  required=$(awk -v p="$(nth "$r" "${setup_part[payload check]}")" -v g="$(nth "$r" "${setup_part[background picture]}")" \
+    -v c="$(nth "$r" "${setup_part[controls]}")" 'BEGIN { printf "%.1f", p + g + c }')
+  floor+=("$(awk -v b="${bare[$i]}" -v q="$required" 'BEGIN { printf "%.1f", b + q }')")
+  platform_floor+=("$(awk -v b="${platform[$i]}" -v q="$required" 'BEGIN { printf "%.1f", b + q }')")
+  platform_cost+=("$(awk -v a="${platform[$i]}" -v b="${bare[$i]}" 'BEGIN { printf "%.1f", a - b }')")
+  for p in "${beyond_parts[@]}"; do
+    IFS=: read -r name from_setup from_platform <<<"$p"
+    v=0
+    [ "$from_platform" = - ] || v=$(nth "$r" "${platform_part[$from_platform]}")
+    beyond[$name]+=" $(awk -v a="$(nth "$r" "${setup_part[$from_setup]}")" -v b="$v" 'BEGIN { printf "%.1f", a - b }')"
+  done
 done
 
 s=$(median "${setup[@]}") b=$(median "${bare[@]}")
 sp=$(median "${setup_peak[@]}") bp=$(median "${bare_peak[@]}")
 exe_kb=$(( $(stat -c %s "$setup_exe") / 1024 ))
-echo "first window: setup $(shown "${setup[@]}") ms   bare window $(shown "${bare[@]}") ms   medians (min–max) of ${rounds}, interleaved"
+pl=$(median "${platform[@]}")
+echo "first window: setup $(shown "${setup[@]}") ms   bare window $(shown "${bare[@]}") ms   bare window after the platform start $(shown "${platform[@]}") ms   medians (min–max) of ${rounds}, interleaved"
 mapfile -t sb < <(paired setup bare)
 echo "ratio of the medians setup / bare: $(ratio "$s" "$b")   per-round ratios, median (min–max): $(DIGITS=2 shown "${sb[@]}")"
-echo "where the time goes, ms, medians (min–max) of ${rounds}:"
+echo "where the time goes, ms, medians (min–max) of ${rounds} (platform: the bare window after the platform start):"
 for p in "${setup_parts[@]}"; do
   IFS=: read -r name _ _ <<<"$p"
   # shellcheck disable=SC2086
@@ -99,10 +132,26 @@ for p in "${bare_parts[@]}"; do
   # shellcheck disable=SC2086
   printf '  bare  %-22s %s\n' "$name" "$(shown ${bare_part[$name]})"
 done
+for p in "${platform_parts[@]}"; do
+  IFS=: read -r name _ _ <<<"$p"
+  # shellcheck disable=SC2086
+  printf '  platform %-19s %s\n' "$name" "$(shown ${platform_part[$name]})"
+done
 f=$(median "${floor[@]}")
 mapfile -t sf < <(paired setup floor)
 echo "required-work floor (bare + payload check + background picture + controls, per round): $(shown "${floor[@]}") ms"
 echo "ratio of the medians setup / floor: $(ratio "$s" "$f")   per-round ratios, median (min–max): $(DIGITS=2 shown "${sf[@]}")"
+echo "platform start's cost (bare after platform start − bare, per round): $(shown "${platform_cost[@]}") ms"
+pf=$(median "${platform_floor[@]}")
+mapfile -t spf < <(paired setup platform_floor)
+echo "platform floor (bare after platform start + payload check + background picture + controls, per round): $(shown "${platform_floor[@]}") ms"
+echo "ratio of the medians setup / platform floor: $(ratio "$s" "$pf")   per-round ratios, median (min–max): $(DIGITS=2 shown "${spf[@]}")"
+echo "the setup beyond the platform floor, ms, setup − bare after platform start per round, medians (min–max):"
+for p in "${beyond_parts[@]}"; do
+  IFS=: read -r name _ _ <<<"$p"
+  # shellcheck disable=SC2086
+  printf '  %-28s %s\n' "$name" "$(shown ${beyond[$name]})"
+done
 echo "peak working set at the first window: setup $(shown "${setup_peak[@]}") KB   bare $(shown "${bare_peak[@]}") KB   the setup's .exe ${exe_kb} KB"
 if [ -n "${BENCH_RESULTS:-}" ]; then
   {
@@ -113,6 +162,11 @@ if [ -n "${BENCH_RESULTS:-}" ]; then
     echo "window_floor_ms $f"
     echo "window_floor_ratio $(ratio "$s" "$f")"
     echo "window_floor_paired $(DIGITS=2 median "${sf[@]}")"
+    echo "window_platform_ms $pl"
+    echo "window_platform_cost_ms $(median "${platform_cost[@]}")"
+    echo "window_platform_floor_ms $pf"
+    echo "window_platform_floor_ratio $(ratio "$s" "$pf")"
+    echo "window_platform_floor_paired $(DIGITS=2 median "${spf[@]}")"
     echo "window_setup_peak_kb $sp"
     echo "window_bare_peak_kb $bp"
     echo "exe_kb $exe_kb"

@@ -62,6 +62,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/step_times.h"
 #include "platform/sync.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/toolkit_internal.h"
@@ -155,7 +156,9 @@ bool initialise() {
   open_handler_times();
   INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   if (common_controls().init_common_controls_ex) common_controls().init_common_controls_ex(&icc);
+  mark_step("common_controls");
   if (!g_com_initialised) g_com_initialised = SUCCEEDED(OleInitialize(nullptr));
+  mark_step("com");
   if (!g_dispatch) {
     WNDCLASSA wc = {};
     wc.hInstance = GetModuleHandleA(nullptr);

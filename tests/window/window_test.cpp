@@ -50,8 +50,9 @@ TEST(StartUpSteps, AreWrittenInOrderWhenAskedFor) {
   SetupProcess app;
   ASSERT_TRUE(app.start(automation::setup_exe_path(), {{"TEMP", temp}, {"TMP", temp}, {"SETUP_STEP_TIMES", file}}));
   ASSERT_NE(app.wait_for_window(wizard::kWindowTitle), nullptr);
-  const std::vector<std::string> expected = {"main",       "check_begin", "check_end", "toolkit", "modal",  "window",
-                                             "background", "controls",    "created",   "shown",   "painted"};
+  const std::vector<std::string> expected = {"main",        "check_begin", "check_end", "common_controls", "com",
+                                             "toolkit",     "work_folder", "modal",     "window",          "background",
+                                             "controls",    "created",     "shown",     "painted"};
   std::vector<std::pair<std::string, unsigned long long>> steps;
   // The window is visible from "shown"; the last step follows its first paint.
   for (int i = 0; i < 3000 && (steps.empty() || steps.back().first != expected.back()); ++i) {
