@@ -114,6 +114,18 @@ for r in $(seq 1 "$rounds"); do
   done
 done
 
+# print_parts <parts array> <values map> <label> : one line per part, its
+# name after the label, then the median (min–max) of its values.
+print_parts() {
+  local -n parts_of=$1 values_of=$2
+  local p name
+  for p in "${parts_of[@]}"; do
+    IFS=: read -r name _ _ <<<"$p"
+    # shellcheck disable=SC2086
+    printf '  %-28s %s\n' "$3$name" "$(shown ${values_of[$name]})"
+  done
+}
+
 s=$(median "${setup[@]}") b=$(median "${bare[@]}")
 sp=$(median "${setup_peak[@]}") bp=$(median "${bare_peak[@]}")
 exe_kb=$(( $(stat -c %s "$setup_exe") / 1024 ))
@@ -122,21 +134,9 @@ echo "first window: setup $(shown "${setup[@]}") ms   bare window $(shown "${bar
 mapfile -t sb < <(paired setup bare)
 echo "ratio of the medians setup / bare: $(ratio "$s" "$b")   per-round ratios, median (min–max): $(DIGITS=2 shown "${sb[@]}")"
 echo "where the time goes, ms, medians (min–max) of ${rounds} (platform: the bare window after the platform start):"
-for p in "${setup_parts[@]}"; do
-  IFS=: read -r name _ _ <<<"$p"
-  # shellcheck disable=SC2086
-  printf '  setup %-22s %s\n' "$name" "$(shown ${setup_part[$name]})"
-done
-for p in "${bare_parts[@]}"; do
-  IFS=: read -r name _ _ <<<"$p"
-  # shellcheck disable=SC2086
-  printf '  bare  %-22s %s\n' "$name" "$(shown ${bare_part[$name]})"
-done
-for p in "${platform_parts[@]}"; do
-  IFS=: read -r name _ _ <<<"$p"
-  # shellcheck disable=SC2086
-  printf '  platform %-19s %s\n' "$name" "$(shown ${platform_part[$name]})"
-done
+print_parts setup_parts setup_part "setup "
+print_parts bare_parts bare_part "bare  "
+print_parts platform_parts platform_part "platform "
 f=$(median "${floor[@]}")
 mapfile -t sf < <(paired setup floor)
 echo "required-work floor (bare + payload check + background picture + controls, per round): $(shown "${floor[@]}") ms"
@@ -147,11 +147,7 @@ mapfile -t spf < <(paired setup platform_floor)
 echo "platform floor (bare after platform start + payload check + background picture + controls, per round): $(shown "${platform_floor[@]}") ms"
 echo "ratio of the medians setup / platform floor: $(ratio "$s" "$pf")   per-round ratios, median (min–max): $(DIGITS=2 shown "${spf[@]}")"
 echo "the setup beyond the platform floor, ms, setup − bare after platform start per round, medians (min–max):"
-for p in "${beyond_parts[@]}"; do
-  IFS=: read -r name _ _ <<<"$p"
-  # shellcheck disable=SC2086
-  printf '  %-28s %s\n' "$name" "$(shown ${beyond[$name]})"
-done
+print_parts beyond_parts beyond ""
 echo "peak working set at the first window: setup $(shown "${setup_peak[@]}") KB   bare $(shown "${bare_peak[@]}") KB   the setup's .exe ${exe_kb} KB"
 if [ -n "${BENCH_RESULTS:-}" ]; then
   {
