@@ -11,6 +11,13 @@ PACKAGES=(
   g++ g++-multilib zlib1g-dev
 )
 
+# `setup.sh --list` prints the packages, one a line, and changes nothing
+# (tests/setup_packages checks the build finds nothing outside them).
+if [ "${1:-}" = --list ]; then
+  printf '%s\n' "${PACKAGES[@]}"
+  exit 0
+fi
+
 as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
 }
