@@ -47,8 +47,8 @@ uint32_t first_missing_level_error(const std::string& folder) {
 
 }  // namespace
 
-FolderCheck check_folders_and_create_log(const std::string& program_folder, const std::string& database_folder,
-                                         uint32_t* os_error) {
+FolderCheck check_folders(const std::string& program_folder, const std::string& database_folder,
+                          uint32_t* os_error) {
   if (!folder_usable(program_folder)) {
     if (os_error) *os_error = first_missing_level_error(program_folder);
     return FolderCheck::kProgramFolderNotMade;
@@ -57,8 +57,14 @@ FolderCheck check_folders_and_create_log(const std::string& program_folder, cons
     if (os_error) *os_error = first_missing_level_error(database_folder);
     return FolderCheck::kDatabaseFolderNotMade;
   }
-  create_uninstall_log(program_folder);
   return FolderCheck::kUsable;
+}
+
+FolderCheck check_folders_and_create_log(const std::string& program_folder, const std::string& database_folder,
+                                         uint32_t* os_error) {
+  const FolderCheck check = check_folders(program_folder, database_folder, os_error);
+  if (check == FolderCheck::kUsable) create_uninstall_log(program_folder);
+  return check;
 }
 
 }  // namespace install

@@ -16,6 +16,7 @@ enum class FolderCheck {
 extern const char kProgramFolderRefused[];
 extern const char kDatabaseFolderRefused[];
 
+// check_folders, then, when both are usable, the log (create_uninstall_log).
 // Each folder must name an existing folder or one MakeFolderPath can make,
 // the program folder first. Only when both are usable is the uninstall log
 // created with its first record (create_uninstall_log). On a refusal
@@ -23,5 +24,11 @@ extern const char kDatabaseFolderRefused[];
 // first level of the folder that is missing.
 FolderCheck check_folders_and_create_log(const std::string& program_folder, const std::string& database_folder,
                                          uint32_t* os_error = nullptr);
+
+// The folder checks alone, as above but without the log: kUsable then means
+// both folders exist. Lets a caller look at the folders (programs running
+// from them) between the checks and the log.
+FolderCheck check_folders(const std::string& program_folder, const std::string& database_folder,
+                          uint32_t* os_error = nullptr);
 
 }  // namespace install

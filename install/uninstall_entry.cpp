@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "install/install_log.h"
+#include "install/kept_files.h"
 #include "install/log_records.h"
 #include "install/path_rules.h"
 #include "platform/file_entry.h"
@@ -49,7 +50,11 @@ InstalledFiles read_back_files(const std::string& program_folder, const std::str
     platform::FileEntry entry;
     platform::EntryFacts facts;
     if (!entry.open(canonical_path(r.path)) || !entry.facts(&facts) || facts.folder || facts.link) continue;
-    out.times.push_back(facts.last_write);
+    // A file this run kept as the shop changed it: its time is not one the
+    // setup left, so the uninstaller keeps it too.
+    bool kept = false;
+    for (const std::string& k : kept_files()) kept = kept || same_path(k, r.path);
+    if (!kept) out.times.push_back(facts.last_write);
     out.bytes += facts.size;
   }
   std::sort(out.times.begin(), out.times.end());

@@ -40,7 +40,8 @@ struct UninstallEntry {
 // QuietUninstallString (... /S), DisplayIcon, EstimatedSize (KB of the
 // unpacked files), InstallDate, NoModify, NoRepair, and the values above. The
 // file times and size come from the files the log names inside the two
-// folders, read back from the disk. True when every value was written; else
+// folders, read back from the disk; the times leave out the files this
+// run kept as changed (kept_files.h). True when every value was written; else
 // the first failure's OS error goes to *os_error when given.
 bool write_uninstall_entry(const std::string& program_folder, const std::string& database_folder,
                            const ShortcutsMade& shortcuts, uint32_t* os_error = nullptr);

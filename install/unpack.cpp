@@ -1,6 +1,7 @@
 #include "install/unpack.h"
 
 #include "install/install_log.h"
+#include "install/kept_files.h"
 #include "install/make_folder_path.h"
 #include "install/payloads.h"
 #include "platform/files.h"
@@ -26,7 +27,7 @@ void on_extract_progress(const platform::ZipComponent& zip, UnpackView& view, in
   view.set_progress(position);
   const std::string name = zip.current_name();
   uninstall_log::AddRecord({uninstall_log::RecordCount() + 1, name, kKindEntry});
-  view.add_line("正在复制" + name);
+  view.add_line(zip.current_kept() ? kept_file_line(name) : "正在复制" + name);
 }
 
 }  // namespace
@@ -47,6 +48,9 @@ std::string unpack_payloads(const UnpackFolders& folders, UnpackView& view, uint
 
   platform::ZipComponent zip;
   zip.set_entry_done_handler([&](int position) { on_extract_progress(zip, view, position); });
+  // A file the shop has changed since an earlier installation stays as it is.
+  start_keeping_changed_files();
+  zip.set_keep_handler(keep_changed_file);
 
   // The program archive; the log stays open and current for both archives.
   const std::string program_copy = folders.work + "install_temp.tzp";

@@ -27,7 +27,9 @@ struct UnpackFolders {
   std::string database;  // DataFolder as typed
 };
 
-// Runs the unpacking sequence. Returns an empty text when both archives were
+// Runs the unpacking sequence. A file that exists and has been changed since
+// an earlier installation put it there is kept (install/kept_files.h): it
+// gets its record, and its list line names it as kept. Returns an empty text when both archives were
 // unpacked and the log closed; otherwise the message that tells the user which
 // step failed. On failure nothing is rolled back and the log is left open:
 // every record already appended is in the file, and the caller ends the

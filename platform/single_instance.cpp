@@ -17,6 +17,14 @@ bool claim_single_instance(InstanceObjects& objects) {
   return true;
 }
 
+bool join_single_instance(InstanceObjects& objects) {
+  using Made = InstanceObjects::Made;
+  if (objects.enter_admin_namespace() == Made::kFailed) return objects.create_global_mutex() != Made::kFailed;
+  if (objects.create_namespace_mutex() == Made::kFailed) return false;
+  objects.create_global_mutex();  // as in the claim: only a sign
+  return true;
+}
+
 namespace {
 
 // The namespace calls exist from Windows Vista on; they are looked up at run
@@ -61,13 +69,14 @@ std::vector<wchar_t> widen_ascii(const std::string& text) {
 }
 
 // A mutex that nobody owns: kNew when this call made it (the handle is then
-// kept for the rest of the process), kExists when it was there.
-InstanceObjects::Made create_mutex(const std::string& name) {
+// kept for the rest of the process), kExists when it was there (the handle
+// kept only with keep_existing).
+InstanceObjects::Made create_mutex(const std::string& name, bool keep_existing) {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
   // ERROR_ACCESS_DENIED: it exists, made by another account.
   if (!mutex) return InstanceObjects::Made::kFailed;
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(mutex);
+    if (!keep_existing) CloseHandle(mutex);
     return InstanceObjects::Made::kExists;
   }
   return InstanceObjects::Made::kNew;
@@ -75,7 +84,7 @@ InstanceObjects::Made create_mutex(const std::string& name) {
 
 class Win32InstanceObjects : public InstanceObjects {
  public:
-  explicit Win32InstanceObjects(const SingleInstanceNames& names) : names_(names) {}
+  Win32InstanceObjects(const SingleInstanceNames& names, bool joining) : names_(names), joining_(joining) {}
 
   // A refused copy lets go of the namespace at once: once its creator has
   // ended it can no longer be opened, and while other handles to it stay open
@@ -140,8 +149,10 @@ class Win32InstanceObjects : public InstanceObjects {
     return made;
   }
 
-  Made create_namespace_mutex() override { return create_mutex(names_.namespace_name + "\\" + names_.mutex_name); }
-  Made create_global_mutex() override { return create_mutex(names_.global_name); }
+  Made create_namespace_mutex() override {
+    return create_mutex(names_.namespace_name + "\\" + names_.mutex_name, joining_);
+  }
+  Made create_global_mutex() override { return create_mutex(names_.global_name, joining_); }
 
  private:
   Made traced(const char* call) {
@@ -150,16 +161,24 @@ class Win32InstanceObjects : public InstanceObjects {
   }
 
   SingleInstanceNames names_;
+  bool joining_ = false;
   HANDLE namespace_ = nullptr;
 };
 
 }  // namespace
 
 bool claim_single_instance(const SingleInstanceNames& names) {
-  Win32InstanceObjects objects(names);
+  Win32InstanceObjects objects(names, false);
   const bool claimed = claim_single_instance(objects);
   if (!claimed) objects.leave_namespace();
   return claimed;
+}
+
+bool join_single_instance(const SingleInstanceNames& names) {
+  Win32InstanceObjects objects(names, true);
+  const bool joined = join_single_instance(objects);
+  if (!joined) objects.leave_namespace();
+  return joined;
 }
 
 }  // namespace platform

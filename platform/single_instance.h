@@ -30,7 +30,8 @@ class InstanceObjects {
   // or the process is outside the boundary (not elevated).
   virtual Made enter_admin_namespace() = 0;
   // The mutex inside the namespace entered: kNew when this call made it,
-  // kExists when it was there, kFailed when it could not be made or opened.
+  // kExists when it was there (the handle is kept only when joining), kFailed
+  // when it could not be made or opened.
   virtual Made create_namespace_mutex() = 0;
   // The Global mutex, the same way.
   virtual Made create_global_mutex() = 0;
@@ -43,6 +44,14 @@ class InstanceObjects {
 // decides, as the only one left. True when this process is the first holder.
 bool claim_single_instance(InstanceObjects& objects);
 
+// For a process that carries on the work of the claim's holder (which started
+// it and is still running): takes the holder's objects as the claim does,
+// keeping handles to the ones that exist, so the claim lasts until both have
+// ended. True when this process now holds the claim: the objects were there
+// (or, the holder having gone meanwhile, were made anew by this call); false
+// when the deciding one can be neither opened nor made.
+bool join_single_instance(InstanceObjects& objects);
+
 // The claim with the Win32 objects, kept for the rest of the process (the
 // system drops them when the process ends, however it ends, and nothing is
 // left abandoned: the mutexes are never owned, their existence is the
@@ -51,5 +60,9 @@ bool claim_single_instance(InstanceObjects& objects);
 // that touches nothing. A namespace that cannot be entered is traced
 // (os_error.h). Call once, before the program changes anything.
 bool claim_single_instance(const SingleInstanceNames& names);
+
+// join_single_instance with the Win32 objects, kept for the rest of the
+// process. Call once, before the program changes anything.
+bool join_single_instance(const SingleInstanceNames& names);
 
 }  // namespace platform

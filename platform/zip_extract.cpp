@@ -151,6 +151,7 @@ class Win32UnpackFiles : public zip::UnpackFiles {
 
 int ZipComponent::extract(const std::string& archive, const std::string& destination) {
   current_name_.clear();
+  current_kept_ = next_kept_ = false;
   failure_os_error_ = 0;
   if (archive.empty() || destination.empty()) return -1;
   if (GetFileAttributesA(archive.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -179,12 +180,19 @@ int ZipComponent::extract(const std::string& archive, const std::string& destina
     return 0;
   }
   zip::UnpackFault fault;
+  // Asked only about a target that is there; the answer is the next event's.
+  auto keep = [this](const std::string& target, const zip::CentralEntry& entry) {
+    next_kept_ = keep_(target, entry.uncompressed_size, entry.crc32);
+    return next_kept_;
+  };
   const bool ok = zip::unpack_entries(files, end, static_cast<uint64_t>(files.size()), entries, dest, rule,
                                       [this](const std::string& target, size_t i, size_t n) {
                                         current_name_ = target;
+                                        current_kept_ = next_kept_;
+                                        next_kept_ = false;
                                         fire(static_cast<int>(100 * static_cast<int64_t>(i) / static_cast<int64_t>(n)));
                                       },
-                                      &fault);
+                                      &fault, keep_ ? zip::KeepTarget(keep) : zip::KeepTarget());
   if (!ok) {
     failure_os_error_ = fault.cause ? 0 : files.os_error();
     // A failed file call traced itself with its path; a fault of the data is

@@ -52,11 +52,25 @@ class ZipComponent {
   // The per-entry event, called synchronously on the extracting thread.
   void set_entry_done_handler(std::function<void(int position)> handler) { handler_ = std::move(handler); }
 
+  // Asked on the extracting thread before a file entry is written whose
+  // target exists (a link counts as existing, and is never followed), with
+  // its full path and the entry's size and CRC-32: true keeps the target as
+  // it is (nothing is written; the entry still gets its event). Without a
+  // handler every target is replaced.
+  using KeepHandler = std::function<bool(const std::string& target, uint64_t size, uint32_t crc32)>;
+  void set_keep_handler(KeepHandler handler) { keep_ = std::move(handler); }
+
+  // True when the latest event's entry was a file kept by the keep handler.
+  bool current_kept() const { return current_kept_; }
+
  private:
   void fire(int position) {
     if (handler_) handler_(position);
   }
   std::string current_name_;
+  bool current_kept_ = false;
+  bool next_kept_ = false;
+  KeepHandler keep_;
   uint32_t failure_os_error_ = 0;
   std::function<void(int)> handler_;
 };

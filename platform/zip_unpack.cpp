@@ -129,10 +129,11 @@ bool copy_data(UnpackFiles& files, const CentralEntry& entry, uint64_t data_offs
 // Unpacks one file entry to target; false on any fault, target then as it
 // was. A target that does not exist yet is written in place (and deleted
 // again on a fault); one that exists is replaced through a temporary file in
-// its folder, moved over it only when the data are complete and right.
+// its folder, moved over it only when the data are complete and right, unless
+// keep answers true for it (it is then left as it is).
 // *cause names a fault of the data, as copy_data's.
 bool unpack_file(UnpackFiles& files, const CentralEntry& entry, uint64_t limit, const std::string& target,
-                 Scratch& scratch, const char** cause) {
+                 Scratch& scratch, const KeepTarget& keep, const char** cause) {
   auto fault = [cause](const char* what) {
     *cause = what;
     return false;
@@ -159,6 +160,9 @@ bool unpack_file(UnpackFiles& files, const CentralEntry& entry, uint64_t limit, 
     if (!ok) files.delete_file(target);
     return ok;
   }
+
+  // Something stands there: it may be one to keep.
+  if (keep && keep(target, entry)) return true;
 
   // The target's name with ".~0", ".~1"... appended: in the same folder (so
   // the move is a rename), never the target itself.
@@ -199,7 +203,8 @@ bool read_directory(UnpackFiles& files, uint64_t archive_size, EndOfCentralDirec
 
 bool unpack_entries(UnpackFiles& files, const EndOfCentralDirectory& end, uint64_t archive_size,
                     const std::vector<CentralEntry>& entries, const std::string& destination,
-                    const LeadBytes& rule, const EntryDone& entry_done, UnpackFault* fault) {
+                    const LeadBytes& rule, const EntryDone& entry_done, UnpackFault* fault,
+                    const KeepTarget& keep) {
   UnpackFault ignored;
   UnpackFault& why = fault ? *fault : ignored;
   why = UnpackFault();
@@ -232,7 +237,7 @@ bool unpack_entries(UnpackFiles& files, const EndOfCentralDirectory& end, uint64
       if (last_backslash_position(target, rule) != target.size() - 1) target.push_back('\\');
       ok = files.make_folders(target);
     } else {
-      ok = unpack_file(files, entry, limits[i], target, scratch, &cause);
+      ok = unpack_file(files, entry, limits[i], target, scratch, keep, &cause);
     }
     if (!ok) return stop(&entry, cause);
     if (entry_done) entry_done(target, i, n);

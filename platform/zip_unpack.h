@@ -62,6 +62,12 @@ struct UnpackFault {
 // folder's ends with '\'), its index and the number of entries.
 using EntryDone = std::function<void(const std::string& target, size_t index, size_t count)>;
 
+// Asked when a file entry's target exists (create_new_file gave kExists),
+// with its full destination path and its central-directory record: true
+// keeps whatever stands there (nothing is written for that entry, which still
+// counts as unpacked and gets its entry_done).
+using KeepTarget = std::function<bool(const std::string& target, const CentralEntry& entry)>;
+
 // Unpacks the entries read by read_directory under destination (an existing
 // folder, ending with '\'), in directory order; names are split by `rule`,
 // the code page of the file calls. Before anything is written every name must
@@ -74,9 +80,11 @@ using EntryDone = std::function<void(const std::string& target, size_t index, si
 // moved over the target only when its data are complete and right. So a
 // failed entry leaves its target as it was. The walk stops at the first
 // failure. True when every entry was unpacked; on false *fault (when given)
-// says which entry and why.
+// says which entry and why. With keep, a file entry it answers true for is
+// passed over (see KeepTarget).
 bool unpack_entries(UnpackFiles& files, const EndOfCentralDirectory& end, uint64_t archive_size,
                     const std::vector<CentralEntry>& entries, const std::string& destination,
-                    const LeadBytes& rule, const EntryDone& entry_done, UnpackFault* fault = nullptr);
+                    const LeadBytes& rule, const EntryDone& entry_done, UnpackFault* fault = nullptr,
+                    const KeepTarget& keep = nullptr);
 
 }  // namespace platform::zip

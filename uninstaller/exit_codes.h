@@ -12,6 +12,8 @@ enum ExitCode : int {
   kExitNotInstalled = 4,     // Windows records no installation in this uninstaller's folder; nothing touched
   kExitCancelled = 5,        // the user answered No; nothing touched
   kExitCannotStart = 6,      // the temporary copy could not be made or started, or stopped without an answer
+  kExitProgramsRunning = 7,  // programs are running from the installation's folders; nothing touched
+  kExitOtherRunning = 8,     // the setup or another uninstaller is running; nothing touched
 };
 
 }  // namespace uninstaller

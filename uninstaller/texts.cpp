@@ -14,6 +14,9 @@ const char kNotInstalled[] =
 const char kCannotStart[] = "卸载程序无法在临时文件夹中启动，卸载没有进行，没有删除任何文件。";
 const char kBadCommandLine[] =
     "命令行参数有误。\r\n\r\n可用参数：\r\n  /S\t静默卸载，不显示任何窗口\r\n  /LOG=文件\t把卸载过程写入文本日志（UTF-8）";
+const char kOtherRunning[] =
+    "安装程序或另一个卸载程序正在运行，卸载无法进行。\r\n\r\n请等它结束后再卸载。没有删除任何文件。";
+const char kProgramsStillRunning[] = "有程序正在从安装目录中运行，卸载没有进行，没有删除任何文件。";
 
 namespace {
 

@@ -12,6 +12,8 @@ extern const char kQuestion[];
 extern const char kNotInstalled[];
 extern const char kCannotStart[];
 extern const char kBadCommandLine[];
+extern const char kOtherRunning[];      // the setup or another uninstaller runs
+extern const char kProgramsStillRunning[];  // the user cancelled while programs ran
 
 // The log at path is missing / damaged; nothing was removed.
 std::string log_missing_text(const std::string& path);

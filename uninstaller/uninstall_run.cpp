@@ -3,6 +3,8 @@
 #include "install/components.h"
 #include "install/install_log.h"
 #include "install/log_records.h"
+#include "install/one_at_a_time.h"
+#include "install/programs_in_use.h"
 #include "install/path_rules.h"
 #include "install/uninstall_entry.h"
 #include "platform/file_entry.h"
@@ -114,6 +116,8 @@ class Run {
     const std::string own = platform::own_program_path();
     const std::string own_folder = install::parent_path(install::canonical_path(own));
     note(start_line("OrvanePelmora 卸载程序开始：", own));
+    // One setup or uninstaller at a time; the copy takes the claim over.
+    if (!install::claim_installation()) return finish(kExitOtherRunning, kOtherRunning, platform::kBoxIconExclamation);
     Checked checked;
     if (const int code = check(own_folder, &checked)) return refuse(code, own_folder);
     if (!options_.silent &&
@@ -124,6 +128,13 @@ class Run {
       note("用户取消了卸载，没有删除任何文件");
       note("退出代码 " + std::to_string(kExitCancelled));
       return kExitCancelled;
+    }
+    if (!programs_closed(checked.entry)) {
+      // The box has said it (or, under /S, the log does): no second box.
+      open_log();
+      note(kProgramsStillRunning);
+      note("退出代码 " + std::to_string(kExitProgramsRunning));
+      return kExitProgramsRunning;
     }
     // The copy runs from a folder this process has just made, which only
     // administrators may write into.
@@ -159,6 +170,16 @@ class Run {
     note(start_line("OrvanePelmora 卸载程序开始：",
                     (program_folder.empty() ? std::string("?") : program_folder + "\\") + install::kUninstallerFile));
     note("临时副本：" + platform::own_program_path());
+    // The first process holds the claim while it waits for the answer; the
+    // copy holds it too, for the removals after the first has ended.
+    if (!install::join_installation_claim()) {
+      note(kOtherRunning);
+      note("退出代码 " + std::to_string(kExitOtherRunning));
+      platform::send_handoff_answer(options_.answer_handle, kExitOtherRunning, kOtherRunning);
+      platform::wait_for_first_process(options_.waiter_handle, kFirstProcessWaitMs);
+      forget_self();
+      return kExitOtherRunning;
+    }
     if (const int code = check(program_folder, &checked)) {
       note("退出代码 " + std::to_string(code));
       platform::send_handoff_answer(options_.answer_handle, code,
@@ -203,6 +224,22 @@ class Run {
     if (options_.silent) line += " /S";
     if (!options_.log_file.empty()) line += " /LOG=" + options_.log_file;
     return line;
+  }
+
+  // No program may run from the installation's folders while they are
+  // emptied (this process itself, in the program folder, is left out). The
+  // box names them and Retry looks again; under /S, or on Cancel, the log
+  // names them and the run ends. True when none runs.
+  bool programs_closed(const install::UninstallEntry& entry) {
+    for (;;) {
+      const std::vector<std::string> running = install::programs_in_folders(entry.program_folder, entry.database_folder);
+      if (running.empty()) return true;
+      for (const std::string& program : running) note(install::program_running_line(program));
+      if (options_.silent ||
+          platform::show_message_box(install::programs_running_text(running).c_str(), kTitle,
+                                     platform::kBoxRetryCancel | platform::kBoxIconExclamation) != platform::kAnswerRetry)
+        return false;
+    }
   }
 
   void unregister_components(const std::string& program_folder) {

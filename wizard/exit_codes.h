@@ -13,6 +13,7 @@ enum ExitCode : int {
   kExitSetupDamaged = 4,      // a payload failed the start-up check; nothing touched
   kExitAlreadyRunning = 5,    // another setup is running; nothing touched
   kExitDriverFailed = 6,      // the driver package's installation failed
+  kExitProgramsRunning = 7,   // programs are running from the installation's folders; nothing touched
 };
 
 }  // namespace wizard

@@ -1,6 +1,8 @@
 #include "wizard/navigation.h"
 
 #include "install/folder_checks.h"
+#include "install/install_log.h"
+#include "install/programs_in_use.h"
 #include "platform/ui/toolkit.h"
 #include "wizard/control_ids.h"
 #include "wizard/folder_pages.h"
@@ -19,13 +21,33 @@ void capture_folders() {
   DataFolder = platform::ui::get_text(ids::kDatabaseFolderEdit);
 }
 
+// Page 5, after the folder checks: no program may run from the folders the
+// unpacking writes into. The box names them (Retry looks again); Cancel goes
+// back to page 4, nothing unpacked and no log made. True when none runs.
+bool programs_closed() {
+  for (;;) {
+    const std::vector<std::string> running = install::programs_in_folders(AppFolder, DataFolder);
+    if (running.empty()) return true;
+    for (const std::string& program : running) g_run_log.line(install::program_running_line(program));
+    if (platform::ui::message_box(install::programs_running_text(running),
+                                  platform::ui::kMbRetryCancel | platform::ui::kMbIconExclamation,
+                                  "向导提示！") != platform::ui::kAnswerRetry) {
+      CurrentPage = 4;
+      return false;
+    }
+  }
+}
+
 // Page 5, before its row. A folder that cannot be made is reported (OK
 // button, no icon, the toolkit's default title) and its page is entered
 // again; false then, and page 5 goes no further.
 bool check_folders_and_create_log() {
   uint32_t os_error = 0;
-  switch (install::check_folders_and_create_log(AppFolder, DataFolder, &os_error)) {
-    case install::FolderCheck::kUsable: return true;
+  switch (install::check_folders(AppFolder, DataFolder, &os_error)) {
+    case install::FolderCheck::kUsable:
+      if (!programs_closed()) break;
+      install::create_uninstall_log(AppFolder);
+      return true;
     case install::FolderCheck::kProgramFolderNotMade:
       g_run_log.line(failure_line(std::string(install::kProgramFolderRefused) + " " + AppFolder, os_error));
       platform::ui::message_box(install::kProgramFolderRefused, platform::ui::kMbOk, nullptr);

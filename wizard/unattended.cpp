@@ -2,6 +2,8 @@
 
 #include "install/finish.h"
 #include "install/folder_checks.h"
+#include "install/install_log.h"
+#include "install/programs_in_use.h"
 #include "install/uninstall_entry.h"
 #include "install/unpack.h"
 #include "platform/files.h"
@@ -81,9 +83,10 @@ int run_unattended(const SetupOptions& options, const std::string& arguments) {
   platform::initialize_com();
 
   LogView view;
-  // Page 5: the folder checks and the log's first record.
+  // Page 5: the folder checks, no program running from the folders, and the
+  // log's first record.
   uint32_t os_error = 0;
-  switch (install::check_folders_and_create_log(AppFolder, DataFolder, &os_error)) {
+  switch (install::check_folders(AppFolder, DataFolder, &os_error)) {
     case install::FolderCheck::kUsable: break;
     case install::FolderCheck::kProgramFolderNotMade:
       view.failure(std::string(install::kProgramFolderRefused) + " " + AppFolder, os_error);
@@ -92,6 +95,13 @@ int run_unattended(const SetupOptions& options, const std::string& arguments) {
       view.failure(std::string(install::kDatabaseFolderRefused) + " " + DataFolder, os_error);
       return finish(kExitFolderNotMade);
   }
+  const std::vector<std::string> running = install::programs_in_folders(AppFolder, DataFolder);
+  if (!running.empty()) {
+    for (const std::string& program : running) g_run_log.line(install::program_running_line(program));
+    g_run_log.line("程序正在从安装目录中运行，没有更改任何文件");
+    return finish(kExitProgramsRunning);
+  }
+  install::create_uninstall_log(AppFolder);
 
   // The work folder this run makes and owns (a name taken since the draw is
   // drawn again); only it is deleted afterwards.

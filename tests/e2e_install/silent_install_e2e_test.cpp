@@ -393,7 +393,7 @@ TEST(g_command_line, BoxesWithoutSilenceAndTheHelpInTheLogWithIt) {
   EXPECT_FALSE(run.window_seen);
   const std::vector<std::string> lines = log_lines(log);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "6\t驱动程序包安装失败");
+  EXPECT_EQ(lines.back(), "7\t有程序正在从安装目录中运行，未做任何改动");
   EXPECT_EQ(automation::folder_entries(w.dir()), std::vector<std::string>{"help.log"});
 }
 

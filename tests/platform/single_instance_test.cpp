@@ -61,6 +61,30 @@ TEST(SingleInstanceRule, TheNamespaceMutexDecidesWhereTheNamespaceCanBeEntered) 
   }
 }
 
+// Joining (the uninstaller's copy, started by the holder): whatever exists is
+// held on to; only a deciding object that can be neither opened nor made
+// refuses.
+TEST(SingleInstanceRule, AJoinHoldsWhatExistsAndFailsOnlyWhereTheDecidingObjectFails) {
+  struct Case {
+    const char* name;
+    Made space, inside, global;
+    bool joined;
+  };
+  const Case cases[] = {
+      {"holder's namespace mutex there", Made::kExists, Made::kExists, Made::kExists, true},
+      {"holder gone, mutex made anew", Made::kExists, Made::kNew, Made::kNew, true},
+      {"namespace mutex cannot be opened", Made::kExists, Made::kFailed, Made::kExists, false},
+      {"no namespace, holder's Global name there", Made::kFailed, Made::kNew, Made::kExists, true},
+      {"no namespace, Global name unusable", Made::kFailed, Made::kNew, Made::kFailed, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeObjects objects(c.space, c.inside, c.global);
+    EXPECT_EQ(platform::join_single_instance(objects), c.joined);
+    EXPECT_EQ(objects.asked_inside, c.space != Made::kFailed);
+  }
+}
+
 platform::SingleInstanceNames test_names(const char* what) {
   const std::string base = std::string("OrvaneSingleInstanceTest-") + what + "-" + std::to_string(GetCurrentProcessId());
   return {base, "Run", "Global\\" + base};
@@ -84,6 +108,19 @@ TEST(SingleInstanceClaim, AClaimHoldsTheGlobalName) {
   ASSERT_NE(probe, nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
   CloseHandle(probe);
+}
+
+// A joined claim outlives its holder: once the holder's handle is gone the
+// name is still taken, so a setup started then is refused. (Under Wine the
+// Global name decides; the holder here is a bare handle to it.)
+TEST(SingleInstanceClaim, AJoinedClaimOutlivesItsHolder) {
+  const platform::SingleInstanceNames names = test_names("joined");
+  HANDLE holder = CreateMutexA(nullptr, FALSE, names.global_name.c_str());
+  ASSERT_NE(holder, nullptr);
+  ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_TRUE(platform::join_single_instance(names));
+  CloseHandle(holder);
+  EXPECT_FALSE(platform::claim_single_instance(names));
 }
 
 }  // namespace

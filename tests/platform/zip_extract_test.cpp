@@ -99,6 +99,36 @@ TEST_F(ZipExtract, ReplacesExistingFilesEvenReadOnlyOnes) {
   EXPECT_EQ(GetFileAttributesA(out("b.txt").c_str()) & kSpecialAttributes, 0u);
 }
 
+// The keep handler is asked about existing targets only, with the entry's
+// size and CRC-32; a kept file is left byte for byte, still has its event,
+// and current_kept() tells it from the written ones.
+TEST_F(ZipExtract, KeepHandlerLeavesTheFilesItKeepsAndIsAskedOnlyAboutExistingOnes) {
+  ASSERT_TRUE(platform::create_folder_path(out()));
+  ASSERT_TRUE(platform::write_file(out("kept.txt"), {"the shop's"}));
+  ASSERT_TRUE(platform::write_file(out("replaced.txt"), {"old"}));
+  std::vector<std::pair<std::string, uint64_t>> asked;
+  std::vector<uint32_t> crcs;
+  zip_.set_keep_handler([&](const std::string& target, uint64_t size, uint32_t crc) {
+    asked.push_back({target, size});
+    crcs.push_back(crc);
+    return target == out("kept.txt");
+  });
+  std::vector<std::pair<std::string, bool>> kept_events;
+  zip_.set_entry_done_handler([&](int) { kept_events.push_back({zip_.current_name(), zip_.current_kept()}); });
+  ASSERT_EQ(run(build_zip({stored("kept.txt", "archive"), deflated("replaced.txt", "newer"), stored("new.txt", "n")})),
+            1);
+  EXPECT_EQ(read_file(out("kept.txt")), "the shop's");
+  EXPECT_EQ(read_file(out("replaced.txt")), "newer");
+  EXPECT_EQ(read_file(out("new.txt")), "n");
+  const std::vector<std::pair<std::string, uint64_t>> want_asked = {{out("kept.txt"), 7}, {out("replaced.txt"), 5}};
+  EXPECT_EQ(asked, want_asked);
+  EXPECT_EQ(crcs, (std::vector<uint32_t>{static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>("archive"), 7)),
+                                         static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>("newer"), 5))}));
+  const std::vector<std::pair<std::string, bool>> want_events = {
+      {out("kept.txt"), true}, {out("replaced.txt"), false}, {out("new.txt"), false}, {out("new.txt"), false}};
+  EXPECT_EQ(kept_events, want_events);
+}
+
 TEST_F(ZipExtract, EmptyArgumentsOrMissingArchiveGiveMinusOneAndNothingElse) {
   std::string archive = dir_.path() + "a.zip";
   ASSERT_TRUE(platform::write_file(archive, {build_zip({stored("a", "1")})}));

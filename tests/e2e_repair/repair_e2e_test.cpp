@@ -1,0 +1,343 @@
+// A second run of the real setup over a working installation: what the shop
+// changed stays, what is missing or unchanged is put in anew; nothing starts
+// while a program runs from the installation's folders; the setup and the
+// uninstaller never run together.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "file_checks.h"
+#include "machine_checks.h"
+#include "wizard_driver.h"
+
+namespace {
+
+using file_checks::is_file;
+using file_checks::list_tree;
+using file_checks::read_file;
+using nav_test::wait_until;
+using nav_test::WizardDriver;
+
+constexpr int kRunTimeoutMs = 300000;
+constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OrvanePelmora";
+constexpr char kKeptPrefix[] = "保留已修改的文件：";
+constexpr char kRunningPrefix[] = "正在运行的程序：";
+
+bool key_exists() {
+  HKEY h;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+  RegCloseKey(h);
+  return true;
+}
+
+// The entry's list of the times the setup left.
+std::vector<uint64_t> entry_file_times() {
+  std::string bytes(1 << 20, '\0');
+  DWORD size = static_cast<DWORD>(bytes.size());
+  if (RegGetValueA(HKEY_LOCAL_MACHINE, kUninstallKey, "FileTimes", RRF_RT_REG_BINARY, nullptr, &bytes[0], &size) !=
+      ERROR_SUCCESS)
+    return {};
+  std::vector<uint64_t> times;
+  for (DWORD i = 0; i + 8 <= size; i += 8) {
+    uint64_t t = 0;
+    for (int b = 7; b >= 0; --b) t = (t << 8) | static_cast<unsigned char>(bytes[i + b]);
+    times.push_back(t);
+  }
+  return times;
+}
+
+uint64_t last_write(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// Every entry below folder with its size and last-write time: what "touched
+// nothing" is checked against.
+std::map<std::string, std::pair<uint64_t, uint64_t>> file_facts(const std::string& folder) {
+  std::vector<std::string> paths;
+  list_tree(folder, &paths);
+  std::map<std::string, std::pair<uint64_t, uint64_t>> facts;
+  for (const std::string& p : paths) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(p.c_str(), GetFileExInfoStandard, &data)) continue;
+    const bool folder_entry = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    facts[p] = {folder_entry ? 0 : (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+                folder_entry ? 0 : last_write(p)};
+  }
+  return facts;
+}
+
+bool write_bytes(const std::string& path, const std::string& bytes) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD wrote = 0;
+  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) && wrote == bytes.size();
+  CloseHandle(h);
+  return ok;
+}
+
+std::string utf8_to_gbk(const std::string& utf8) {
+  std::wstring wide(utf8.size() + 1, L'\0');
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+  wide.resize(n > 0 ? n - 1 : 0);
+  std::string out(wide.size() * 2 + 1, '\0');
+  n = WideCharToMultiByte(936, 0, wide.c_str(), -1, &out[0], static_cast<int>(out.size()), nullptr, nullptr);
+  out.resize(n > 0 ? n - 1 : 0);
+  return out;
+}
+
+// A /LOG= file's lines in GBK, without the byte-order mark and the times.
+std::vector<std::string> log_lines(const std::string& path) {
+  const std::string bytes = read_file(path);
+  std::vector<std::string> lines;
+  if (bytes.size() < 3) return lines;
+  size_t start = 3;
+  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    if (end - start >= 25) lines.push_back(utf8_to_gbk(bytes.substr(start + 25, end - start - 25)));
+  return lines;
+}
+
+// The lines that start with prefix, the prefix taken off.
+std::vector<std::string> lines_after(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines)
+    if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l.substr(prefix.size()));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool same_path(const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()) == 0; }
+
+// Runs exe with arguments (TEMP and TMP set to temp) to its end; its exit code,
+// 99 when it did not end.
+DWORD run(const std::string& exe, const std::string& arguments, const std::string& temp) {
+  automation::SetupProcess p;
+  if (!p.start(exe, {{"TEMP", temp}, {"TMP", temp}}, temp, arguments)) return 98;
+  DWORD code = 99;
+  p.wait_for_exit(&code, kRunTimeoutMs);
+  return code;
+}
+
+// The unattended setup into program (database folder: its mysql\), no
+// shortcuts, with a log.
+DWORD silent_setup(const std::string& exe, const std::string& program, const std::string& log,
+                   const std::string& temp) {
+  EXPECT_EQ(program.find(' '), std::string::npos) << "the folder is passed unquoted";
+  return run(exe, "/S /D=" + program + " /SHORTCUTS=none /LOG=" + log, temp);
+}
+
+// Each test installs into its own folder with no entry left by another.
+class SecondRun : public ::testing::Test {
+ protected:
+  SecondRun() : w_("repair") {
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kUninstallKey);
+    program_ = w_.dir() + "Shop\\";
+    data_ = program_ + "mysql\\";
+  }
+  ~SecondRun() override {
+    if (resident_) {
+      TerminateProcess(resident_, 0);
+      WaitForSingleObject(resident_, 10000);
+      CloseHandle(resident_);
+    }
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kUninstallKey);
+  }
+
+  // Starts the stand-in database server from the database folder's bin\.
+  void start_resident(const std::string& path) {
+    ASSERT_TRUE(CopyFileA(RESIDENT_PROGRAM, path.c_str(), FALSE));
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    std::string line = "\"" + path + "\"";
+    ASSERT_TRUE(CreateProcessA(path.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    resident_ = pi.hProcess;
+  }
+
+  void end_resident() {
+    TerminateProcess(resident_, 0);
+    WaitForSingleObject(resident_, 10000);
+    CloseHandle(resident_);
+    resident_ = nullptr;
+  }
+
+  std::string uninstaller() const { return program_ + "Orvane_Uninstall.exe"; }
+
+  machine_checks::ComScope com_;
+  WizardDriver w_;
+  std::string program_, data_;
+  HANDLE resident_ = nullptr;
+};
+
+// A repair keeps the shop's changed database table and program settings byte
+// for byte and restores a deleted program file; the kept files' times stay
+// out of the entry, so the uninstaller keeps them too. An upgrade then
+// replaces a file the shop never changed.
+TEST_F(SecondRun, RepairKeepsChangedFilesRestoresMissingOnesAndAnUpgradeReplacesUnchangedOnes) {
+  const std::string temp = w_.dir();
+  ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, w_.dir() + "install.log", temp), 0u);
+
+  const std::string table = data_ + "data\\pelmora\\t_001.MYD";
+  const std::string settings = program_ + "Pelmora.ini";
+  const std::string program_file = program_ + "Pelmora_System.exe";
+  const std::string licence = program_ + "License.txt";
+  ASSERT_TRUE(is_file(table));
+  const std::string table_seed = read_file(table);
+  const std::string program_bytes = read_file(program_file);
+  const std::string licence_v1 = read_file(licence);
+  const std::string sales = std::string("sales of the day\r\n") + std::string(40000, '\x5A');
+  ASSERT_TRUE(write_bytes(table, sales));
+  ASSERT_TRUE(write_bytes(settings, "[shop]\r\nprinter=front\r\n"));
+  ASSERT_TRUE(DeleteFileA(program_file.c_str()));
+
+  const std::string repair_log = w_.dir() + "repair.log";
+  ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, repair_log, temp), 0u);
+  EXPECT_EQ(read_file(table), sales);
+  EXPECT_NE(read_file(table), table_seed);
+  EXPECT_EQ(read_file(settings), "[shop]\r\nprinter=front\r\n");
+  EXPECT_EQ(read_file(program_file), program_bytes);
+  EXPECT_EQ(read_file(licence), licence_v1);
+  const std::vector<std::string> kept = lines_after(log_lines(repair_log), kKeptPrefix);
+  ASSERT_EQ(kept.size(), 2u) << "kept: " << ::testing::PrintToString(kept);
+  EXPECT_TRUE(same_path(kept[0], settings) || same_path(kept[1], settings));
+  EXPECT_TRUE(same_path(kept[0], table) || same_path(kept[1], table));
+  const std::vector<uint64_t> times = entry_file_times();
+  ASSERT_FALSE(times.empty());
+  for (const std::string& k : {table, settings})
+    EXPECT_EQ(std::count(times.begin(), times.end(), last_write(k)), 0) << k;
+  EXPECT_EQ(std::count(times.begin(), times.end(), last_write(program_file)), 1);
+
+  // A newer version over it: License.txt, untouched by the shop, is the new
+  // one; the shop's files still stay.
+  const std::string upgrade_log = w_.dir() + "upgrade.log";
+  ASSERT_EQ(silent_setup(UPGRADE_SETUP_EXE, program_, upgrade_log, temp), 0u);
+  EXPECT_EQ(read_file(licence), "Licence of the newer version.\r\n");
+  EXPECT_EQ(read_file(table), sales);
+  EXPECT_EQ(read_file(settings), "[shop]\r\nprinter=front\r\n");
+  EXPECT_EQ(lines_after(log_lines(upgrade_log), kKeptPrefix).size(), 2u);
+
+  // The uninstaller removes the program and keeps the shop's files.
+  ASSERT_EQ(run(uninstaller(), "/S", temp), 0u);
+  EXPECT_TRUE(wait_until([] { return !key_exists(); }, 120000));
+  EXPECT_FALSE(is_file(program_file));
+  EXPECT_EQ(read_file(table), sales);
+  EXPECT_EQ(read_file(settings), "[shop]\r\nprinter=front\r\n");
+}
+
+// A program running from the database folder stops every run before it
+// changes anything: the unattended setup with exit code 7, the wizard with a
+// box naming it (Retry looks again, Cancel returns to page 4), the
+// uninstaller likewise. And the setup and the uninstaller refuse to run
+// beside each other: the uninstaller with 8 while the wizard is open, the
+// setup with 5 while the uninstaller asks its question.
+TEST_F(SecondRun, RunningProgramsAndTheOtherProgramStopEveryRunBeforeItChangesAnything) {
+  const std::string temp = w_.dir();
+  ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, w_.dir() + "install.log", temp), 0u);
+  const std::string resident = data_ + "bin\\resident.exe";
+  start_resident(resident);
+  const auto before = file_facts(program_);
+  ASSERT_GT(before.size(), 100u);
+
+  // The unattended setup.
+  const std::string refused_log = w_.dir() + "refused.log";
+  EXPECT_EQ(silent_setup(automation::setup_exe_path(), program_, refused_log, temp), 7u);
+  const std::vector<std::string> refused = log_lines(refused_log);
+  const std::vector<std::string> named = lines_after(refused, kRunningPrefix);
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_TRUE(same_path(named[0], resident)) << named[0];
+  ASSERT_FALSE(refused.empty());
+  EXPECT_EQ(refused.back(), "退出代码 7");
+  EXPECT_EQ(file_facts(program_), before);
+
+  // The wizard: the box names the program; Retry looks again, Cancel goes
+  // back to page 4.
+  ASSERT_TRUE(w_.start());
+  ASSERT_TRUE(w_.next_to(2));
+  ASSERT_TRUE(w_.type(wizard::ids::kProgramFolderEdit, program_));
+  ASSERT_TRUE(w_.next_to(4));
+  ASSERT_EQ(w_.text(wizard::ids::kDatabaseFolderEdit), data_);
+  w_.untick_shortcuts();
+  ASSERT_TRUE(w_.post_next());
+  HWND previous = nullptr;
+  for (int button : {IDRETRY, IDCANCEL}) {
+    automation::MessageBoxInfo box;
+    ASSERT_TRUE(wait_until([&] { return w_.setup().wait_for_message_box(&box, 0) && box.hwnd != previous; }));
+    EXPECT_NE(box.text.find("resident.exe"), std::string::npos) << box.text;
+    EXPECT_NE(GetDlgItem(box.hwnd, IDRETRY), nullptr);
+    EXPECT_NE(GetDlgItem(box.hwnd, IDCANCEL), nullptr);
+    ASSERT_TRUE(w_.setup().answer(box, button));
+    previous = box.hwnd;
+  }
+  ASSERT_TRUE(w_.setup().wait_for_no_message_box());
+  EXPECT_TRUE(wait_until([&] { return w_.shown_page() == 4; }));
+  EXPECT_EQ(file_facts(program_), before);
+
+  // The wizard holds the claim: the uninstaller refuses with 8.
+  const std::string other_log = w_.dir() + "uninstall-other.log";
+  EXPECT_EQ(run(uninstaller(), "/S /LOG=" + other_log, temp), 8u);
+  const std::vector<std::string> other_lines = log_lines(other_log);
+  ASSERT_FALSE(other_lines.empty());
+  EXPECT_EQ(other_lines.back(), "退出代码 8");
+  EXPECT_TRUE(key_exists());
+  EXPECT_EQ(file_facts(program_), before);
+  TerminateProcess(w_.setup().process(), 0);
+  DWORD code = 0;
+  ASSERT_TRUE(w_.setup().wait_for_exit(&code));
+
+  // The uninstaller with the program still running: /S ends with 7; with its
+  // box, Cancel does too.
+  const std::string running_log = w_.dir() + "uninstall-running.log";
+  EXPECT_EQ(run(uninstaller(), "/S /LOG=" + running_log, temp), 7u);
+  const std::vector<std::string> uninstall_named = lines_after(log_lines(running_log), kRunningPrefix);
+  ASSERT_EQ(uninstall_named.size(), 1u);
+  EXPECT_TRUE(same_path(uninstall_named[0], resident)) << uninstall_named[0];
+  {
+    automation::SetupProcess u;
+    ASSERT_TRUE(u.start(uninstaller(), {{"TEMP", temp}, {"TMP", temp}}, temp, ""));
+    automation::MessageBoxInfo question;
+    ASSERT_TRUE(u.wait_for_message_box(&question));
+    ASSERT_TRUE(u.answer(question, IDYES));
+    ASSERT_TRUE(wait_until([&] {
+      automation::MessageBoxInfo b;
+      return u.wait_for_message_box(&b, 0) && b.hwnd != question.hwnd;
+    }));
+    automation::MessageBoxInfo box;
+    ASSERT_TRUE(u.wait_for_message_box(&box));
+    EXPECT_NE(box.text.find("resident.exe"), std::string::npos) << box.text;
+    ASSERT_TRUE(u.answer(box, IDCANCEL));
+    ASSERT_TRUE(u.wait_for_exit(&code));
+    EXPECT_EQ(code, 7u);
+  }
+  EXPECT_TRUE(key_exists());
+  EXPECT_EQ(file_facts(program_), before);
+
+  // The program ended: while the uninstaller asks its question, the setup
+  // refuses with 5; the uninstaller's No then ends it with nothing removed.
+  end_resident();
+  {
+    automation::SetupProcess u;
+    ASSERT_TRUE(u.start(uninstaller(), {{"TEMP", temp}, {"TMP", temp}}, temp, ""));
+    automation::MessageBoxInfo question;
+    ASSERT_TRUE(u.wait_for_message_box(&question));
+    const std::string setup_log = w_.dir() + "setup-other.log";
+    EXPECT_EQ(silent_setup(automation::setup_exe_path(), program_, setup_log, temp), 5u);
+    const std::vector<std::string> setup_lines = log_lines(setup_log);
+    ASSERT_FALSE(setup_lines.empty());
+    EXPECT_EQ(setup_lines.back(), "退出代码 5");
+    ASSERT_TRUE(u.answer(question, IDNO));
+    ASSERT_TRUE(u.wait_for_exit(&code));
+    EXPECT_EQ(code, 5u);
+  }
+  EXPECT_TRUE(key_exists());
+  EXPECT_EQ(file_facts(program_), before);
+}
+
+}  // namespace
