@@ -200,11 +200,12 @@ TEST_F(SecondRun, RepairKeepsChangedFilesRestoresMissingOnesAndAnUpgradeReplaces
 
   const std::string repair_log = w_.dir() + "repair.log";
   ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, repair_log, temp), 0u);
-  EXPECT_EQ(read_file(table), sales);
-  EXPECT_NE(read_file(table), table_seed);
-  EXPECT_EQ(read_file(settings), "[shop]\r\nprinter=front\r\n");
-  EXPECT_EQ(read_file(program_file), program_bytes);
-  EXPECT_EQ(read_file(licence), licence_v1);
+  // (Compared as flags: the files are too long to print.)
+  EXPECT_TRUE(read_file(table) == sales) << "the shop's table was replaced";
+  EXPECT_TRUE(read_file(table) != table_seed);
+  EXPECT_TRUE(read_file(settings) == "[shop]\r\nprinter=front\r\n") << "the shop's settings were replaced";
+  EXPECT_TRUE(read_file(program_file) == program_bytes) << "the deleted program file was not restored";
+  EXPECT_TRUE(read_file(licence) == licence_v1);
   const std::vector<std::string> kept = lines_after(log_lines(repair_log), kKeptPrefix);
   ASSERT_EQ(kept.size(), 2u) << "kept: " << ::testing::PrintToString(kept);
   EXPECT_TRUE(same_path(kept[0], settings) || same_path(kept[1], settings));
@@ -219,17 +220,17 @@ TEST_F(SecondRun, RepairKeepsChangedFilesRestoresMissingOnesAndAnUpgradeReplaces
   // one; the shop's files still stay.
   const std::string upgrade_log = w_.dir() + "upgrade.log";
   ASSERT_EQ(silent_setup(UPGRADE_SETUP_EXE, program_, upgrade_log, temp), 0u);
-  EXPECT_EQ(read_file(licence), "Licence of the newer version.\r\n");
-  EXPECT_EQ(read_file(table), sales);
-  EXPECT_EQ(read_file(settings), "[shop]\r\nprinter=front\r\n");
+  EXPECT_TRUE(read_file(licence) == "Licence of the newer version.\r\n") << "the unchanged file was not upgraded";
+  EXPECT_TRUE(read_file(table) == sales) << "the shop's table was replaced by the upgrade";
+  EXPECT_TRUE(read_file(settings) == "[shop]\r\nprinter=front\r\n");
   EXPECT_EQ(lines_after(log_lines(upgrade_log), kKeptPrefix).size(), 2u);
 
   // The uninstaller removes the program and keeps the shop's files.
   ASSERT_EQ(run(uninstaller(), "/S", temp), 0u);
   EXPECT_TRUE(wait_until([] { return !key_exists(); }, 120000));
   EXPECT_FALSE(is_file(program_file));
-  EXPECT_EQ(read_file(table), sales);
-  EXPECT_EQ(read_file(settings), "[shop]\r\nprinter=front\r\n");
+  EXPECT_TRUE(read_file(table) == sales) << "the uninstaller removed the shop's table";
+  EXPECT_TRUE(read_file(settings) == "[shop]\r\nprinter=front\r\n") << "the uninstaller removed the shop's settings";
 }
 
 // A program running from the database folder stops every run before it
