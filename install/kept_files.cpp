@@ -25,12 +25,9 @@ bool keep_changed_file(const std::string& target, uint64_t size, uint32_t crc32)
   platform::FileEntry entry;
   platform::EntryFacts facts;
   ExistingFile file;
-  if (!entry.open(target) || !entry.facts(&facts)) {
-    file.link = true;  // there, but nothing can be told of it: left as it is
-  } else {
-    file.link = facts.link || facts.folder;
-    file.last_write = facts.last_write;
-  }
+  // Nothing readable there: the write decides, as before.
+  file.plain_file = entry.open(target) && entry.facts(&facts) && !facts.link && !facts.folder;
+  file.last_write = facts.last_write;
   entry.close();
   file.inside_earlier = g_earlier_found && (is_inside(target, g_earlier.program_folder) ||
                                             (!g_earlier.database_folder.empty() &&

@@ -13,7 +13,7 @@ namespace install {
 
 // What is known of a file that stands where an archive entry goes.
 struct ExistingFile {
-  bool link = false;          // a link or junction stands there: never written through
+  bool plain_file = true;     // false: a folder, a link or junction, or nothing readable
   uint64_t last_write = 0;    // UTC FILETIME
   bool inside_earlier = false;  // inside the earlier entry's program or database folder
 };
@@ -22,9 +22,11 @@ struct ExistingFile {
 // last-write time is not among earlier_times (the times the earlier
 // installation left, as its entry keeps them), or when no earlier entry names
 // its folder (inside_earlier false: a folder of files the setup did not put
-// there); a link always counts as changed. same_bytes is asked only for a
-// file that counts as changed by that: true when its size and CRC-32 equal
-// the archive entry's, which is no change whatever its time. Pure.
+// there). same_bytes is asked only for a file that counts as changed by that:
+// true when its size and CRC-32 equal the archive entry's, which is no change
+// whatever its time. Only a plain file can be the shop's: a link is replaced
+// as itself (never followed), as the uninstaller removes it, and a folder
+// where a file goes stops the unpacking as it always did. Pure.
 template <typename SameBytes>
 bool changed_since_installed(const ExistingFile& file, const std::vector<uint64_t>& earlier_times,
                              SameBytes same_bytes);
@@ -50,7 +52,7 @@ std::string kept_file_line(const std::string& path);
 template <typename SameBytes>
 bool changed_since_installed(const ExistingFile& file, const std::vector<uint64_t>& earlier_times,
                              SameBytes same_bytes) {
-  if (file.link) return true;
+  if (!file.plain_file) return false;
   bool time_left_by_setup = false;
   if (file.inside_earlier)
     for (uint64_t t : earlier_times) time_left_by_setup = time_left_by_setup || t == file.last_write;

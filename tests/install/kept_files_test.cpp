@@ -12,19 +12,21 @@ TEST(KeptFiles, ChangedSinceInstalledByTimeFolderAndBytes) {
   const std::vector<uint64_t> earlier_times = {100, 200, 300};
   struct Case {
     const char* name;
-    install::ExistingFile file;  // link, last_write, inside_earlier
+    install::ExistingFile file;  // plain_file, last_write, inside_earlier
     bool same_bytes;
     bool changed;
     bool bytes_asked;
   } cases[] = {
-      {"time the setup left", {false, 200, true}, false, false, false},
-      {"time changed, other bytes (a sale)", {false, 250, true}, false, true, true},
-      {"time changed, archive's bytes", {false, 250, true}, true, false, true},
+      {"time the setup left", {true, 200, true}, false, false, false},
+      {"time changed, other bytes (a sale)", {true, 250, true}, false, true, true},
+      {"time changed, archive's bytes", {true, 250, true}, true, false, true},
       // No earlier entry names the folder: a time that happens to be in the
       // list proves nothing.
-      {"not the earlier folders, listed time", {false, 200, false}, false, true, true},
-      {"not the earlier folders, archive's bytes", {false, 999, false}, true, false, true},
-      {"a link stands there", {true, 200, true}, true, true, false},
+      {"not the earlier folders, listed time", {true, 200, false}, false, true, true},
+      {"not the earlier folders, archive's bytes", {true, 999, false}, true, false, true},
+      // A link is replaced as itself, a folder stops the unpacking: neither
+      // is the shop's file, whatever its time.
+      {"a link or folder stands there", {false, 999, false}, false, false, false},
   };
   for (const Case& c : cases) {
     bool asked = false;
@@ -36,7 +38,7 @@ TEST(KeptFiles, ChangedSinceInstalledByTimeFolderAndBytes) {
     EXPECT_EQ(asked, c.bytes_asked) << c.name;
   }
   // No earlier installation at all: nothing is a time it left.
-  EXPECT_TRUE(install::changed_since_installed({false, 200, true}, {}, [] { return false; }));
+  EXPECT_TRUE(install::changed_since_installed({true, 200, true}, {}, [] { return false; }));
 }
 
 }  // namespace
