@@ -210,6 +210,12 @@ TEST_F(SecondRun, RepairKeepsChangedFilesRestoresMissingOnesAndAnUpgradeReplaces
   ASSERT_EQ(kept.size(), 2u) << "kept: " << ::testing::PrintToString(kept);
   EXPECT_TRUE(same_path(kept[0], settings) || same_path(kept[1], settings));
   EXPECT_TRUE(same_path(kept[0], table) || same_path(kept[1], table));
+  // The installation still owns them: uninstall.log names them as files.
+  const std::vector<machine_checks::LogRecord> records = machine_checks::log_records(program_ + "uninstall.log");
+  for (const std::string& k : {table, settings})
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(),
+                            [&](const machine_checks::LogRecord& r) { return r.kind == 0 && same_path(r.path, k); }))
+        << k;
   const std::vector<uint64_t> times = entry_file_times();
   ASSERT_FALSE(times.empty());
   for (const std::string& k : {table, settings})
