@@ -27,7 +27,8 @@ void ReleaseGlobals();
 // window modally; returns 0 once the window has been destroyed.
 int StartUp();
 
-// The window's created event: CurrentPage := 0, then page 0 through GoToPage.
+// The window's created event: CurrentPage := 0, then page 0 through GoToPage;
+// then the start-up check's result if it is there (TakeSetupCheckResult).
 void WizardCreated();
 
 }  // namespace wizard

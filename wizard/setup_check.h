@@ -1,18 +1,52 @@
 #pragma once
-// The setup's start-up check of its own file.
+// The setup's start-up check of its own file (install/payload_integrity.h):
+// before anything is created, in the unattended run; beside the window, on a
+// thread of its own, in the wizard, whose window thus shows at once whatever
+// the payloads weigh.
+#include <functional>
 
 namespace wizard {
 
 // What the user is told about a damaged setup file.
 extern const char kSetupDamagedText[];
 
-// Checks the three payloads against the checksums the build stored in the
-// program (install/payload_integrity.h). True when they match. Otherwise,
-// with show_message, shows kSetupDamagedText (flags 16, title
-// "安装错误提示！") and waits for the user; returns false either way, and the
-// caller ends with kExitSetupDamaged (the unattended run shows nothing). Creates
-// nothing: call before StartUp, so that a damaged download leaves no work
-// folder, no folders and no uninstall log behind.
-bool CheckSetupIntact(bool show_message = true);
+// Notice the check's thread posts to the window when it has finished.
+constexpr int kSetupCheckNotice = 2;
+
+// The unattended run: checks the three payloads now, on the calling thread.
+// True when they match the checksums the build stored; false otherwise, and
+// the caller ends with kExitSetupDamaged. Creates nothing: call before
+// anything that could.
+bool CheckSetupIntact();
+
+// The wizard: starts check (by default the payloads' check) on a thread of
+// its own and returns at once; passed runs later on the interface thread,
+// once, when the result is taken and the file is intact (the wizard opens its
+// /LOG= file there). Without a thread the check runs here, before returning.
+// The thread only computes and posts kSetupCheckNotice (platform/ui/toolkit.h),
+// so the interface thread may wait for it. Call on the thread that becomes
+// the interface thread; once per process (a test may start another once the
+// last one's result has been taken).
+void StartSetupCheck(std::function<void()> passed, std::function<bool()> check = {});
+
+// Interface thread: takes the check's result when there is one and it has not
+// been taken, and does nothing while the check runs. Intact: runs passed.
+// Damaged: shows kSetupDamagedText (flags 16, title "安装错误提示！") and ends
+// the program with kExitSetupDamaged, whatever page is up. For the check's
+// notice and the window's created event (a check that ended before the
+// window's toolkit existed posted its notice to nobody).
+void TakeSetupCheckResult();
+
+// Interface thread: waits for the check's result, with the busy pointer while
+// the check still runs, and takes it (TakeSetupCheckResult). Returns only
+// when the file is intact; otherwise the program ends with kExitSetupDamaged.
+// Call before anything that creates a folder or a file: page 5's folders,
+// log and work folder, the /LOG= file, the end of the run.
+void AwaitSetupCheck();
+
+// For tests: observer runs on the interface thread each time AwaitSetupCheck
+// starts waiting for a check still running, with the busy pointer up (a test
+// releases a check it holds from there). nullptr: none.
+void SetSetupCheckWaitObserver(void (*observer)());
 
 }  // namespace wizard

@@ -1,6 +1,7 @@
 // Built copies of the setup with one byte of one payload inverted or the file
-// cut short, the ways a damaged download arrives: the setup says so before it
-// shows anything, ends with kExitSetupDamaged and leaves nothing behind. A
+// cut short, the ways a damaged download arrives: the setup says so as soon as
+// its start-up check ends (the wizard's window may be up by then, the check
+// runs beside it), ends with kExitSetupDamaged and leaves nothing behind. A
 // copy with bytes appended (what signing adds at the end) is sound.
 #include <windows.h>
 
@@ -80,7 +81,7 @@ struct DamageCase {
 
 class DamagedSetup : public ::testing::TestWithParam<DamageCase> {};
 
-TEST_P(DamagedSetup, SaysSoBeforeAnythingShowsAndLeavesNothing) {
+TEST_P(DamagedSetup, SaysSoAndLeavesNothing) {
   const DamageCase& c = GetParam();
   nav_test::WizardDriver w(c.name);  // its folder: the copy, the setup's TEMP and current folder
   const std::string temp = w.dir() + "temp\\";
@@ -107,7 +108,7 @@ TEST_P(DamagedSetup, SaysSoBeforeAnythingShowsAndLeavesNothing) {
   EXPECT_EQ(box.text, "对不起，安装程序文件已损坏，请重新下载后再运行！");
   EXPECT_NE(GetDlgItem(box.hwnd, IDOK), nullptr);  // flags 16: OK alone, with the stop icon
   EXPECT_EQ(GetDlgItem(box.hwnd, IDCANCEL), nullptr);
-  EXPECT_EQ(s.wait_for_window(nav_test::kWindowTitle, 0), nullptr);  // no wizard window behind it
+  // The wizard's window may be up behind it: the check runs beside it.
   ASSERT_TRUE(s.answer(box));
 
   DWORD code = 0;
