@@ -48,7 +48,13 @@ void StartSetupCheck(std::function<void()> passed, std::function<bool()> check) 
   g_check = std::move(check);
   g_taken = false;
   g_state = kRunning;
-  if (!platform::start_thread(run_check, &g_thread)) run_check();
+  if (!platform::start_thread(run_check, &g_thread)) {
+    run_check();
+    return;
+  }
+  // The window comes first while both have work (a wait for the result
+  // leaves the processor to the check).
+  platform::lower_thread_priority(g_thread);
 }
 
 void TakeSetupCheckResult() {
