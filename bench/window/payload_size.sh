@@ -17,6 +17,8 @@
 # BUILD_DIR defaults to ./build, ROUNDS to 5, MB to 300. Headless (Wine's
 # null display driver). The large setup is made in BUILD_DIR/bench-payload-size
 # (removed at the end; kept with KEEP=1) and takes MB megabytes twice there.
+# BENCH_STUB names another linked setup (another build's stub, for a
+# before/after comparison): both sides are then made from it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../.." && pwd)
@@ -47,9 +49,18 @@ head -c "$((mb * 1024 * 1024))" /dev/urandom >"$work/filler.bin"
 rm -f "$work/filler.bin"
 large_setup=$work/OrvanePelmoraSetup-large.exe
 "$build/wine-prefix" start
-"$build/wine-run" "$payload_overlay" "$(to_windows "$large_setup")" "$(to_windows "$setup_stub")" \
-  "$(to_windows "$large_archive")" "$(to_windows "$database_archive")" "$(to_windows "$driver_package")" >/dev/null
+stub=${BENCH_STUB:-$setup_stub}
+# carry <out> <program archive> : the stub with the payloads appended.
+carry() {
+  "$build/wine-run" "$payload_overlay" "$(to_windows "$1")" "$(to_windows "$stub")" \
+    "$(to_windows "$2")" "$(to_windows "$database_archive")" "$(to_windows "$driver_package")" >/dev/null
+}
+carry "$large_setup" "$large_archive"
 rm -f "$large_archive"
+if [ -n "${BENCH_STUB:-}" ]; then
+  setup_exe=$work/OrvanePelmoraSetup-demo.exe
+  carry "$setup_exe" "$program_archive"
+fi
 demo_mb=$(awk -v b="$(stat -c %s "$setup_exe")" 'BEGIN { printf "%.1f", b / 1048576 }')
 large_mb=$(awk -v b="$(stat -c %s "$large_setup")" 'BEGIN { printf "%.1f", b / 1048576 }')
 

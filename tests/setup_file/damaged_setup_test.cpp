@@ -131,6 +131,30 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"CutShort", Change::kCut, nullptr, false}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
+// The wizard makes its /LOG= file only once the check has passed: a damaged
+// file leaves none, though the window may have come up first.
+TEST(DamagedSetup, WizardMakesNoLogFile) {
+  nav_test::WizardDriver w("wizard_log_damaged");
+  const std::string temp = w.dir() + "temp\\";
+  ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
+  const std::string copy = w.dir() + "OrvanePelmoraSetup.exe";
+  ASSERT_TRUE(write_copy(copy, Change::kInvertMiddleByte, PAYLOAD_PROGRAM_ARCHIVE_FILE));
+
+  automation::SetupProcess& s = w.setup();
+  ASSERT_TRUE(s.start(copy, {{"TEMP", temp}, {"TMP", temp}}, w.dir(), "/LOG=" + w.dir() + "setup.log"));
+  automation::MessageBoxInfo box;
+  ASSERT_TRUE(s.wait_for_message_box(&box));
+  EXPECT_EQ(box.text, "对不起，安装程序文件已损坏，请重新下载后再运行！");
+  ASSERT_TRUE(s.answer(box));
+  DWORD code = 0;
+  ASSERT_TRUE(s.wait_for_exit(&code));
+  EXPECT_EQ(code, static_cast<DWORD>(wizard::kExitSetupDamaged));
+  std::vector<std::string> left = automation::folder_entries(w.dir());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"OrvanePelmoraSetup.exe", "temp"}));
+  EXPECT_EQ(automation::folder_entries(temp), std::vector<std::string>{});
+}
+
 // With /S nothing shows: the same code, and the reason in the /LOG= file.
 TEST(DamagedSetup, SilentRunEndsWithTheCodeAndTheReasonInItsLog) {
   nav_test::WizardDriver w("silent_damaged");
