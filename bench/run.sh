@@ -11,8 +11,8 @@
 #      99th percentile;
 #   5. first window: process start to the wizard's window against a bare
 #      window program started the same way, and against the required-work
-#      floor (the bare program + the setup's payload check, background
-#      picture and controls), and against the platform floor (the same on
+#      floor (the bare program + the setup's background picture and
+#      controls; the payload check runs beside them), and against the platform floor (the same on
 #      top of the bare program after the setup's platform start: its manifest,
 #      imports, comctl32 with InitCommonControlsEx, OleInitialize), with the
 #      setup's time broken into its steps;
