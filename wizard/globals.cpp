@@ -47,6 +47,9 @@ void WizardCreated() {
   // flag1 is CurrentPage, 0, so this is a step back from page 0, floored
   // there: page 0 is entered.
   GoToPage(CurrentPage, kFollowDirection);
+  // The start-up check reads the payloads once the window is shown and
+  // painted: this notice comes after the first paint.
+  platform::ui::post_notice(kWindowUpNotice);
   // A check that ended before the toolkit started posted its notice to
   // nobody: its result is taken here.
   TakeSetupCheckResult();

@@ -28,7 +28,9 @@ void ReleaseGlobals();
 int StartUp();
 
 // The window's created event: CurrentPage := 0, then page 0 through GoToPage;
-// then the start-up check's result if it is there (TakeSetupCheckResult).
+// then kWindowUpNotice posted (it arrives after the first paint and lets the
+// start-up check begin) and the check's result taken if it is there
+// (TakeSetupCheckResult).
 void WizardCreated();
 
 }  // namespace wizard

@@ -61,9 +61,11 @@ int main() {
   }
   // ---------------------------------------------------------------------------
 
-  // The wizard: the payload check runs on a thread of its own while the
-  // window comes up. Whatever creates a folder or a file waits for its result
-  // (AwaitSetupCheck), the /LOG= file too: it is made once the check passed.
+  // The wizard: the payload check runs on a thread of its own, started here;
+  // the window does not wait for it (the thread reads the payloads once the
+  // window is painted). Whatever creates a folder or a file waits for its
+  // result (AwaitSetupCheck), the /LOG= file too: it is made once the check
+  // passed.
   wizard::StartSetupCheck(
       [arguments] { wizard::start_run_log(wizard::g_command_line.log_file, "安装向导", arguments); });
   platform::mark_step("check_started");

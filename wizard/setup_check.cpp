@@ -5,6 +5,7 @@
 
 #include "install/payload_integrity.h"
 #include "platform/process.h"
+#include "platform/signal.h"
 #include "platform/step_times.h"
 #include "platform/ui/toolkit.h"
 #include "wizard/exit_codes.h"
@@ -21,6 +22,10 @@ enum State : int { kNotStarted, kRunning, kIntact, kDamaged };
 std::atomic<int> g_state{kNotStarted};
 // Set before the thread starts, read by it.
 std::function<bool()> g_check;
+// Set once the window is up, or once anything waits for the result: only
+// then does the thread read the payloads, so that it takes no processor
+// from the window's start (Wine gives threads no priorities).
+platform::Signal* g_go = nullptr;
 // Interface thread only.
 std::function<void()> g_passed;
 intptr_t g_thread = 0;
@@ -30,6 +35,7 @@ void (*g_wait_observer)() = nullptr;
 // The check's thread: computes, then tells the window. It calls no control
 // operation and shows nothing, so the interface thread may wait for it.
 void run_check() {
+  g_go->wait();
   platform::mark_step("check_begin");
   const bool intact = g_check ? g_check() : install::embedded_payloads_intact();
   platform::mark_step("check_end");
@@ -42,6 +48,8 @@ void run_check() {
 bool CheckSetupIntact() { return install::embedded_payloads_intact(); }
 
 void StartSetupCheck(std::function<void()> passed, std::function<bool()> check) {
+  if (!g_go) g_go = new platform::Signal();  // kept to the end: the thread may still wait on it
+  g_go->reset();
   if (g_thread) platform::close_thread_handle(g_thread);
   g_thread = 0;
   g_passed = std::move(passed);
@@ -49,12 +57,17 @@ void StartSetupCheck(std::function<void()> passed, std::function<bool()> check) 
   g_taken = false;
   g_state = kRunning;
   if (!platform::start_thread(run_check, &g_thread)) {
+    g_go->set();
     run_check();
     return;
   }
   // The window comes first while both have work (a wait for the result
   // leaves the processor to the check).
   platform::lower_thread_priority(g_thread);
+}
+
+void SetupCheckMayGo() {
+  if (g_go) g_go->set();
 }
 
 void TakeSetupCheckResult() {
@@ -74,9 +87,12 @@ void TakeSetupCheckResult() {
 
 void AwaitSetupCheck() {
   if (g_state == kNotStarted) {
+    if (!g_go) g_go = new platform::Signal();
+    g_go->set();
     g_state = kRunning;
     platform::ui::with_busy_pointer(run_check);
   }
+  SetupCheckMayGo();
   if (g_state == kRunning) {
     platform::ui::with_busy_pointer([] {
       if (g_wait_observer) g_wait_observer();

@@ -12,6 +12,9 @@ extern const char kSetupDamagedText[];
 
 // Notice the check's thread posts to the window when it has finished.
 constexpr int kSetupCheckNotice = 2;
+// Notice the window's created event posts to itself: it arrives once the
+// window is shown and painted, and lets the check read the payloads.
+constexpr int kWindowUpNotice = 3;
 
 // The unattended run: checks the three payloads now, on the calling thread.
 // True when they match the checksums the build stored; false otherwise, and
@@ -20,7 +23,10 @@ constexpr int kSetupCheckNotice = 2;
 bool CheckSetupIntact();
 
 // The wizard: starts check (by default the payloads' check) on a thread of
-// its own and returns at once; passed runs later on the interface thread,
+// its own and returns at once. The thread opens nothing and reads nothing
+// until SetupCheckMayGo (the window is up) or AwaitSetupCheck (the result is
+// needed) lets it: the window's start keeps the processor to itself while
+// the payloads are read after it. passed runs later on the interface thread,
 // once, when the result is taken and the file is intact (the wizard opens its
 // /LOG= file there). Without a thread the check runs here, before returning.
 // The thread only computes and posts kSetupCheckNotice (platform/ui/toolkit.h),
@@ -28,6 +34,10 @@ bool CheckSetupIntact();
 // the interface thread; once per process (a test may start another once the
 // last one's result has been taken).
 void StartSetupCheck(std::function<void()> passed, std::function<bool()> check = {});
+
+// Any thread: lets the check's thread begin (the window is up). Once is
+// enough; later calls change nothing.
+void SetupCheckMayGo();
 
 // Interface thread: takes the check's result when there is one and it has not
 // been taken, and does nothing while the check runs. Intact: runs passed.
@@ -37,8 +47,8 @@ void StartSetupCheck(std::function<void()> passed, std::function<bool()> check =
 // window's toolkit existed posted its notice to nobody).
 void TakeSetupCheckResult();
 
-// Interface thread: waits for the check's result, with the busy pointer while
-// the check still runs, and takes it (TakeSetupCheckResult). Returns only
+// Interface thread: lets the check begin if it has not, waits for its result,
+// with the busy pointer while the check still runs, and takes it (TakeSetupCheckResult). Returns only
 // when the file is intact; otherwise the program ends with kExitSetupDamaged.
 // Call before anything that creates a folder or a file: page 5's folders,
 // log and work folder, the /LOG= file, the end of the run.

@@ -35,6 +35,8 @@ platform::ui::Events wizard_events() {
   events.notice = [](int code) {
     if (code == kSetupCheckNotice) {
       TakeSetupCheckResult();
+    } else if (code == kWindowUpNotice) {
+      SetupCheckMayGo();
     } else {
       WorkerNotice(code);
     }
