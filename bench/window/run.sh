@@ -56,12 +56,22 @@ part() {
   echo "$v"
 }
 setup_parts=(
-  "before main:start:main" "to the check's thread:main:check_started" "payload check (its thread):check_begin:check_end"
+  "before main:start:main" "to the check's thread:main:check_started"
   "toolkit start:check_started:toolkit" " comctl32 + init:check_started:common_controls" " OleInitialize:common_controls:com"
   " dispatch window:com:toolkit" "work folder:toolkit:modal"
   " work folder's name:toolkit:work_folder" " window description:work_folder:modal" "window:modal:window"
   "background picture:window:background" "controls:background:controls" "created event:controls:created"
-  "shown:created:shown" "first paint:shown:painted" "check's end after the first paint:painted:check_end")
+  "shown:created:shown" "first paint:shown:painted")
+# The payload check's thread, beside the window (it reads once the window is
+# painted): its time and its end against the first paint, when it had ended
+# by the time the steps were read (300 ms after the window).
+check_ms=() check_after=()
+optional_part() {  # optional_part <steps line> <from> <to> <array>
+  local -n into=$4
+  local v
+  v=$(part "$1" "$2" "$3" 2>/dev/null) && into+=("$v")
+  return 0
+}
 bare_parts=("before main:start:main" "class and window:main:window" "shown:window:shown" "first paint:shown:painted")
 platform_parts=("before main:start:main" "comctl32 + init:main:common_controls" "OleInitialize:common_controls:com"
   "class and window:com:window" "shown:window:shown" "first paint:shown:painted")
@@ -94,7 +104,9 @@ for r in $(seq 1 "$rounds"); do
     read -r _ ms _ kb _ <<<"$(head -n 1 <<<"$out")"
     steps=$(sed -n 2p <<<"$out")
     case $side in
-      setup) setup+=("$ms") setup_peak+=("$kb"); add_parts setup_parts setup_part "$steps" ;;
+      setup) setup+=("$ms") setup_peak+=("$kb"); add_parts setup_parts setup_part "$steps"
+        optional_part "$steps" check_begin check_end check_ms
+        optional_part "$steps" painted check_end check_after ;;
       bare) bare+=("$ms") bare_peak+=("$kb"); add_parts bare_parts bare_part "$steps" ;;
       platform) platform+=("$ms"); add_parts platform_parts platform_part "$steps" ;;
     esac
@@ -136,6 +148,12 @@ mapfile -t sb < <(paired setup bare)
 echo "ratio of the medians setup / bare: $(ratio "$s" "$b")   per-round ratios, median (min–max): $(DIGITS=2 shown "${sb[@]}")"
 echo "where the time goes, ms, medians (min–max) of ${rounds} (platform: the bare window after the platform start):"
 print_parts setup_parts setup_part "setup "
+if [ ${#check_ms[@]} -gt 0 ]; then
+  printf '  %-28s %s   (ended after the first paint by %s; %d of %d rounds had ended when read)\n' "setup payload check (thread)" \
+    "$(shown "${check_ms[@]}")" "$(shown "${check_after[@]}")" "${#check_ms[@]}" "$rounds"
+else
+  printf '  %-28s not ended 300 ms after the window in any round\n' "setup payload check (thread)"
+fi
 print_parts bare_parts bare_part "bare  "
 print_parts platform_parts platform_part "platform "
 f=$(median "${floor[@]}")
