@@ -50,8 +50,9 @@ void WizardCreated() {
   // The start-up check reads the payloads once the window is shown and
   // painted: this notice comes after the first paint.
   platform::ui::post_notice(kWindowUpNotice);
-  // A check that ended before the toolkit started posted its notice to
-  // nobody: its result is taken here.
+  // A check that ran without a thread of its own (none could be started)
+  // ended before the toolkit existed and posted its notice to nobody: its
+  // result is taken here.
   TakeSetupCheckResult();
 }
 

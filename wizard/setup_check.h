@@ -1,8 +1,8 @@
 #pragma once
 // The setup's start-up check of its own file (install/payload_integrity.h):
-// before anything is created, in the unattended run; beside the window, on a
-// thread of its own, in the wizard, whose window thus shows at once whatever
-// the payloads weigh.
+// before anything is created, in the unattended run; in the wizard on a
+// thread of its own that reads once the window is up, so that the window
+// shows at once whatever the payloads weigh, and before anything is created.
 #include <functional>
 
 namespace wizard {
@@ -43,13 +43,14 @@ void SetupCheckMayGo();
 // been taken, and does nothing while the check runs. Intact: runs passed.
 // Damaged: shows kSetupDamagedText (flags 16, title "安装错误提示！") and ends
 // the program with kExitSetupDamaged, whatever page is up. For the check's
-// notice and the window's created event (a check that ended before the
-// window's toolkit existed posted its notice to nobody).
+// notice and the window's created event (a check that ran without a thread
+// ended before the toolkit existed and posted its notice to nobody).
 void TakeSetupCheckResult();
 
-// Interface thread: lets the check begin if it has not, waits for its result,
-// with the busy pointer while the check still runs, and takes it (TakeSetupCheckResult). Returns only
-// when the file is intact; otherwise the program ends with kExitSetupDamaged.
+// Interface thread: lets the check begin if it has not, waits for its result
+// with the busy pointer while the check still runs, and takes it
+// (TakeSetupCheckResult). Returns only when the file is intact; otherwise the
+// program ends with kExitSetupDamaged.
 // Call before anything that creates a folder or a file: page 5's folders,
 // log and work folder, the /LOG= file, the end of the run.
 void AwaitSetupCheck();
