@@ -5,7 +5,7 @@
 
 #include "install/payload_integrity.h"
 #include "platform/process.h"
-#include "platform/signal.h"
+#include "platform/thread_signal.h"
 #include "platform/step_times.h"
 #include "platform/ui/toolkit.h"
 #include "wizard/exit_codes.h"

@@ -1,4 +1,4 @@
-#include "platform/signal.h"
+#include "platform/thread_signal.h"
 
 #include <windows.h>
 
