@@ -11,17 +11,19 @@
 #      99th percentile;
 #   5. first window: process start to the wizard's window against a bare
 #      window program started the same way, and against the required-work
-#      floor (the bare program + the setup's payload check, background
-#      picture and controls), and against the platform floor (the same on
+#      floor (the bare program + the setup's background picture and
+#      controls; the payload check runs beside them), and against the platform floor (the same on
 #      top of the bare program after the setup's platform start: its manifest,
 #      imports, comctl32 with InitCommonControlsEx, OleInitialize), with the
 #      setup's time broken into its steps;
 #      beside its floor: the bare window program probed the same way while the
 #      floor unpacker unpacks the same archives beside it for as long;
 #   6. memory: the setup's peak working set at the end of page 5 above the
-#      bare program's, against the setup's .exe size + 8 MB.
+#      bare program's, against the setup's .exe size + 8 MB;
+#   7. first window with a program archive 300 MB larger (stored) against the
+#      setup as built (bench/window/payload_size.sh).
 # Goals: 1, 2 at most 3; 3 at most 1.15; 4 at most 50 ms; 5 at most 1.5;
-# 6 at most 1. Nothing here asserts: the figures are printed.
+# 6 at most 1; 7 at most 1.1. Nothing here asserts: the figures are printed.
 #
 # Run after building:
 #   bench/run.sh [BUILD_DIR] [ROUNDS]      (ROUNDS default 5)
@@ -52,6 +54,9 @@ BENCH_DISPLAY=xvfb "$here/install/run.sh" "$build" "$rounds"
 echo "== first window and memory"
 echo "load at the start:$(uptime | sed 's/.*load average/ load average/')"
 "$here/window/run.sh" "$build" "$rounds"
+echo "== first window against the payloads' size"
+echo "load at the start:$(uptime | sed 's/.*load average/ load average/')"
+"$here/window/payload_size.sh" "$build" "$rounds"
 
 get() { awk -v k="$1" '$1 == k { print $2 }' "$results"; }
 verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g ? "within goal" : "OVER goal") }'; }
@@ -69,6 +74,7 @@ printf '%-40s %6s %6s  goal <= %-5s %s\n' \
   "extraction, component / floor" "$(get extract_paired_floor)" "$(get extract_ratio_floor)" 1.15 "$(verdict "$(get extract_paired_floor)" 1.15)" \
   "window answer, worst max / 50 ms" "$(ratio "$worst_max" 50)" "" 1 "$(verdict "$worst_max" 50)" \
   "first window, setup / bare" "$(get window_paired)" "$(get window_ratio)" 1.5 "$(verdict "$(get window_paired)" 1.5)" \
+  "first window, 300 MB more payload / demo" "$(get payload_size_paired)" "$(get payload_size_ratio)" 1.1 "$(verdict "$(get payload_size_paired)" 1.1)" \
   "memory, peak above bare / (exe + 8 MB)" "$memory_ratio" "" 1 "$(verdict "$memory_ratio" 1)"
 printf '%-40s %6s %6s\n' \
   "first window, setup / required-work floor" "$(get window_floor_paired)" "$(get window_floor_ratio)" \

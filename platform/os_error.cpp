@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <mutex>
+
+#include "platform/sync.h"
+
 namespace platform {
 
 uint32_t last_os_error() { return GetLastError(); }
@@ -22,16 +26,49 @@ std::string os_error_text(uint32_t code) {
 }
 
 namespace {
+// The sink, the holding and the held lines: traced on any thread.
+ExclusiveLock g_sink_lock;
 OsFailureSink g_sink = nullptr;
+bool g_holding = false;
+std::vector<std::string>* g_held = nullptr;  // made when first needed, never freed
 }  // namespace
 
-void set_os_failure_sink(OsFailureSink sink) { g_sink = sink; }
+void set_os_failure_sink(OsFailureSink sink) {
+  std::lock_guard<ExclusiveLock> hold(g_sink_lock);
+  g_sink = sink;
+  g_holding = false;
+}
+
+void hold_os_failures() {
+  std::lock_guard<ExclusiveLock> hold(g_sink_lock);
+  g_holding = true;
+}
+
+std::vector<std::string> take_held_os_failures(OsFailureSink sink) {
+  std::vector<std::string> held;
+  std::lock_guard<ExclusiveLock> hold(g_sink_lock);
+  if (g_held) held.swap(*g_held);
+  g_sink = sink;
+  g_holding = false;
+  return held;
+}
 
 void trace_failure(const char* call, const std::string& subject, const std::string& cause) {
   const DWORD kept = GetLastError();
   const std::string line = std::string(call) + " 失败：" + subject + "（" + cause + "）";
   OutputDebugStringA((line + "\n").c_str());
-  if (OsFailureSink sink = g_sink) sink(line);
+  OsFailureSink sink = nullptr;
+  {
+    std::lock_guard<ExclusiveLock> hold(g_sink_lock);
+    if (g_holding) {
+      if (!g_held) g_held = new std::vector<std::string>();
+      g_held->push_back(line);
+    } else {
+      sink = g_sink;
+    }
+  }
+  // Outside the lock: a sink may trace again.
+  if (sink) sink(line);
   SetLastError(kept);
 }
 

@@ -2,6 +2,7 @@
 // The OS error behind a failed call, as a number and as words for a log.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -22,9 +23,17 @@ namespace platform {
 // program opened (the /LOG= file), or nothing. Called on the failing thread.
 using OsFailureSink = void (*)(const std::string& line);
 
-// Sets the sink; nullptr for none. Set once at start-up, before any thread
-// but the interface thread runs.
+// Sets the sink; nullptr for none. Any thread, any time: a line traced
+// meanwhile goes to the old sink or the new one.
 void set_os_failure_sink(OsFailureSink sink);
+
+// Keeps every line traced from now on, from any thread, in the order traced,
+// instead of telling a sink: for a program that may open its log only later.
+void hold_os_failures();
+
+// Ends the holding: sink gets the lines traced from now on, and the lines
+// held until now are returned (once; empty when nothing was held).
+std::vector<std::string> take_held_os_failures(OsFailureSink sink);
 
 // Records a failed OS call where it happened, as SQLite's winLogError does:
 // "<call> 失败：<subject>（系统错误 <code>：<message>）" goes to

@@ -54,6 +54,13 @@ bool start_thread(ThreadRoutine routine, intptr_t* handle) {
   return true;
 }
 
+bool wait_for_thread(intptr_t handle) {
+  if (!handle) return false;
+  if (WaitForSingleObject(reinterpret_cast<HANDLE>(handle), INFINITE) == WAIT_OBJECT_0) return true;
+  trace_os_failure("WaitForSingleObject", "", GetLastError());
+  return false;
+}
+
 bool close_thread_handle(intptr_t handle) {
   if (!handle) return false;
   return CloseHandle(reinterpret_cast<HANDLE>(handle)) != FALSE;

@@ -27,6 +27,11 @@ using ThreadRoutine = void (*)();
 // is 0 otherwise.
 bool start_thread(ThreadRoutine routine, intptr_t* handle);
 
+// Waits until the thread of a handle from start_thread has ended (its
+// handle stays open). False when the handle is not open or the wait failed
+// (traced). Never wait so for a thread that may wait for the caller.
+bool wait_for_thread(intptr_t handle);
+
 // Closes a thread handle from start_thread; the thread runs on. False when
 // the handle was not open.
 bool close_thread_handle(intptr_t handle);

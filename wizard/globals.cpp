@@ -5,6 +5,7 @@
 #include "wizard/command_line.h"
 #include "wizard/layout.h"
 #include "wizard/navigation.h"
+#include "wizard/setup_check.h"
 #include "wizard/wizard_events.h"
 #include "wizard/work_folder.h"
 
@@ -46,6 +47,13 @@ void WizardCreated() {
   // flag1 is CurrentPage, 0, so this is a step back from page 0, floored
   // there: page 0 is entered.
   GoToPage(CurrentPage, kFollowDirection);
+  // The start-up check reads the payloads once the window is shown and
+  // painted: this notice comes after the first paint.
+  platform::ui::post_notice(kWindowUpNotice);
+  // A check that ran without a thread of its own (none could be started)
+  // ended before the toolkit existed and posted its notice to nobody: its
+  // result is taken here.
+  TakeSetupCheckResult();
 }
 
 }  // namespace wizard

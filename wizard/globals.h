@@ -27,7 +27,10 @@ void ReleaseGlobals();
 // window modally; returns 0 once the window has been destroyed.
 int StartUp();
 
-// The window's created event: CurrentPage := 0, then page 0 through GoToPage.
+// The window's created event: CurrentPage := 0, then page 0 through GoToPage;
+// then kWindowUpNotice posted (it arrives after the first paint and lets the
+// start-up check begin) and the check's result taken if it is there
+// (TakeSetupCheckResult).
 void WizardCreated();
 
 }  // namespace wizard

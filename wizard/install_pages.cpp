@@ -12,6 +12,7 @@
 #include "wizard/control_ids.h"
 #include "wizard/globals.h"
 #include "wizard/run_log.h"
+#include "wizard/setup_check.h"
 #include "wizard/work_folder.h"
 
 namespace wizard {
@@ -136,6 +137,9 @@ void ExitPressed() {
     refuse_to_close();
     return;
   }
+  // The run's end writes its log: the check's result first (pressed before
+  // it ended, on a damaged file the program ends here with its message).
+  AwaitSetupCheck();
   if (CurrentPage >= 7 && WorkFolderCreated) {
     // The driver's result is only logged: the wizard's finish is unchecked.
     const install::DriverOutcome driver = install::install_driver_and_clean_up(WorkFolder);

@@ -34,7 +34,8 @@ void WorkerNotice(int code);
 // component registration, then Back disabled once more.
 void EnterComponentsPage();
 
-// Click of the Exit button 按钮3: refused on pages 5 and 6; on page 7 the
+// Click of the Exit button 按钮3: refused on pages 5 and 6; elsewhere it
+// first waits for the start-up check (AwaitSetupCheck); on page 7 the
 // driver package is installed and the work folder removed (only one this run
 // created: WorkFolderCreated); then the program
 // ends with RunExitCode().

@@ -40,32 +40,43 @@ int main() {
     return wizard::kExitAlreadyRunning;
   }
 
-  // Payload integrity: a damaged setup file stops here, before anything is
-  // created; what the check found goes into the log if one is made.
+  // What the payload check finds goes into the log, once one is made.
   wizard::hold_os_failures();
-  platform::mark_step("check_begin");
-  const bool intact = wizard::CheckSetupIntact(!silent);
-  platform::mark_step("check_end");
-  if (!intact) {
-    if (silent) wizard::log_unattended_refusal(wizard::g_command_line, arguments, wizard::kSetupDamagedText,
-                                               wizard::kExitSetupDamaged);
-    return wizard::kExitSetupDamaged;
-  }
 
-  // ---- The unattended run: pages 5 to 7 without a window. -------------------
+  // ---- The unattended run: the payload check before anything else (a
+  // damaged setup file stops here, having created nothing), then pages 5 to 7
+  // without a window. ----------------------------------------------------------
   if (silent) {
+    platform::mark_step("check_begin");
+    const bool intact = wizard::CheckSetupIntact();
+    platform::mark_step("check_end");
+    if (!intact) {
+      wizard::log_unattended_refusal(wizard::g_command_line, arguments, wizard::kSetupDamagedText,
+                                     wizard::kExitSetupDamaged);
+      return wizard::kExitSetupDamaged;
+    }
     const int code = wizard::run_unattended(wizard::g_command_line, arguments);
     wizard::ReleaseGlobals();
     return code;
   }
   // ---------------------------------------------------------------------------
 
+  // The wizard: the payload check runs on a thread of its own, started here;
+  // the window does not wait for it (the thread reads the payloads once the
+  // window is painted). Whatever creates a folder or a file waits for its
+  // result (AwaitSetupCheck), the /LOG= file too: it is made once the check
+  // passed.
+  wizard::StartSetupCheck(
+      [arguments] { wizard::start_run_log(wizard::g_command_line.log_file, "安装向导", arguments); });
+  platform::mark_step("check_started");
   platform::ui::initialise();
   platform::mark_step("toolkit");
   platform::ui::register_exit_routine(wizard::ReleaseGlobals);  // before StartUp, runs however the process ends
-  wizard::start_run_log(wizard::g_command_line.log_file, "安装向导", arguments);
   wizard::StartUp();
   platform::ui::run_message_loop();  // normally nothing is left open: the window was modal
+  // A window closed before the check ended: its result decides how the run
+  // ends (a damaged file says so and ends with kExitSetupDamaged).
+  wizard::AwaitSetupCheck();
   // 0, unless a failure stopped the installation and the window was closed
   // while its message was still up.
   wizard::log_exit_code(wizard::RunExitCode());

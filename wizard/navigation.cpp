@@ -10,6 +10,7 @@
 #include "wizard/install_pages.h"
 #include "wizard/page_table.h"
 #include "wizard/run_log.h"
+#include "wizard/setup_check.h"
 
 namespace wizard {
 
@@ -67,6 +68,9 @@ bool check_folders_and_create_log() {
 
 void ShowCurrentPage() {
   const int32_t page = CurrentPage;
+  // Page 5 makes the folders, the log and the work folder: not before the
+  // start-up check has passed (a damaged file ends the program here).
+  if (page == 5) AwaitSetupCheck();
   platform::ui::set_current_page(ids::kPageContainer, page);
   if (page == 4) capture_folders();
   if (page == 5 && !check_folders_and_create_log()) return;

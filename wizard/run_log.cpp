@@ -1,7 +1,6 @@
 #include "wizard/run_log.h"
 
 #include <atomic>
-#include <vector>
 
 #include "platform/os_error.h"
 #include "wizard/version.h"
@@ -10,25 +9,16 @@ namespace wizard {
 
 platform::TextLog g_run_log;
 
-namespace {
-
-std::vector<std::string> g_held_failures;
-
-}  // namespace
-
-void hold_os_failures() {
-  platform::set_os_failure_sink([](const std::string& line) { g_held_failures.push_back(line); });
-}
+void hold_os_failures() { platform::hold_os_failures(); }
 
 void start_run_log(const std::string& log_file, const char* how, const std::string& arguments) {
   if (log_file.empty()) return;
   g_run_log.open(log_file);
+  g_run_log.line(std::string("OrvanePelmora 安装程序 ") + kSetupVersion + " " + how + "开始，命令行：" + arguments);
   // Every failed OS call the platform traces lands here too, with its call,
   // path and error, before the line that says what it stopped.
-  platform::set_os_failure_sink([](const std::string& line) { g_run_log.line(line); });
-  g_run_log.line(std::string("OrvanePelmora 安装程序 ") + kSetupVersion + " " + how + "开始，命令行：" + arguments);
-  for (const std::string& line : g_held_failures) g_run_log.line(line);
-  g_held_failures.clear();
+  for (const std::string& line : platform::take_held_os_failures([](const std::string& line) { g_run_log.line(line); }))
+    g_run_log.line(line);
 }
 
 std::string failure_line(const std::string& what, uint32_t os_error) {

@@ -19,10 +19,10 @@ extern platform::TextLog g_run_log;
 // Lines traced by the platform before (hold_os_failures) follow that line.
 void start_run_log(const std::string& log_file, const char* how, const std::string& arguments);
 
-// Keeps the lines of OS calls that fail from now on (platform/os_error.h)
-// until start_run_log writes them into the log: the start-up check runs
-// before the log may be made, and a damaged file's cause belongs in it. Call
-// on the start-up thread, before another thread runs.
+// Keeps the lines of OS calls that fail from now on, on any thread
+// (platform/os_error.h), until start_run_log writes them into the log: the
+// start-up check runs before the log may be made, and a damaged file's cause
+// belongs in it. Call on the start-up thread, before another thread runs.
 void hold_os_failures();
 
 // "失败：<what>（<the OS error's text>）", or "（文件数据有误，非系统错误）" for 0.

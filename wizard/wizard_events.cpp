@@ -5,6 +5,7 @@
 #include "wizard/globals.h"
 #include "wizard/install_pages.h"
 #include "wizard/navigation.h"
+#include "wizard/setup_check.h"
 
 namespace wizard {
 
@@ -28,8 +29,18 @@ platform::ui::Events wizard_events() {
       default: break;
     }
   };
-  // The install worker's finished notice makes Next on page 5 available.
-  events.notice = WorkerNotice;
+  // The start-up check's notice brings its result (a damaged file ends the
+  // program); the install worker's finished notice makes Next on page 5
+  // available.
+  events.notice = [](int code) {
+    if (code == kSetupCheckNotice) {
+      TakeSetupCheckResult();
+    } else if (code == kWindowUpNotice) {
+      SetupCheckMayGo();
+    } else {
+      WorkerNotice(code);
+    }
+  };
   // Closing is refused while the installation is under way (pages 5 and 6).
   events.can_be_closed = CloseRequested;
   return events;

@@ -33,6 +33,8 @@
 //     program runs with SETUP_STEP_TIMES naming a file in FRESH_FOLDER; a
 //     second line "steps <step> <ms> ..." gives each step it marked there
 //     (platform/step_times.h) in ms after CreateProcess, first mark of each.
+//     BENCH_SETUP_EXE names another build of the setup to start as "setup"
+//     (bench/window/payload_size.sh: one with a larger payload).
 //
 //   install_bench.exe loaded FRESH_FOLDER DURATION_MS ARCHIVE...
 //     The responsiveness floor: starts the bare window program, then probes
@@ -296,7 +298,10 @@ std::string step_times(const std::string& file, double begin) {
 
 int start(const std::string& which, const std::string& fresh, int idle_probe_ms) {
   const bool setup = which == "setup";
-  const std::string program = setup                 ? automation::setup_exe_path()
+  char other[MAX_PATH] = {};
+  const DWORD n = GetEnvironmentVariableA("BENCH_SETUP_EXE", other, MAX_PATH);
+  const std::string setup_exe = n > 0 && n < MAX_PATH ? std::string(other) : automation::setup_exe_path();
+  const std::string program = setup                 ? setup_exe
                               : which == "bare"     ? BARE_WINDOW_PATH
                               : which == "platform" ? BARE_PLATFORM_WINDOW_PATH
                                                     : which;

@@ -10,8 +10,9 @@
 # program's peak working set 300 ms after its window appeared.
 #
 # Figures: setup / bare (the goal's); the platform start's cost (platform −
-# bare); two floors per round, each the setup's required work (payload check,
-# background picture, controls, as the setup's step marks time them) on top
+# bare); two floors per round, each the setup's required work (background
+# picture, controls, as the setup's step marks time them; the payload check
+# runs on a thread of its own beside them and is shown apart) on top
 # of the bare program or of the platform variant; setup / each floor; and
 # what the setup spends beyond the platform floor, step by step.
 #
@@ -55,18 +56,28 @@ part() {
   echo "$v"
 }
 setup_parts=(
-  "before main:start:main" "to the payload check:main:check_begin" "payload check:check_begin:check_end"
-  "toolkit start:check_end:toolkit" " comctl32 + init:check_end:common_controls" " OleInitialize:common_controls:com"
-  " dispatch window:com:toolkit" "work folder, run log:toolkit:modal"
+  "before main:start:main" "to the check's thread:main:check_started"
+  "toolkit start:check_started:toolkit" " comctl32 + init:check_started:common_controls" " OleInitialize:common_controls:com"
+  " dispatch window:com:toolkit" "work folder:toolkit:modal"
   " work folder's name:toolkit:work_folder" " window description:work_folder:modal" "window:modal:window"
   "background picture:window:background" "controls:background:controls" "created event:controls:created"
   "shown:created:shown" "first paint:shown:painted")
+# The payload check's thread, beside the window (it reads once the window is
+# painted): its time and its end against the first paint, when it had ended
+# by the time the steps were read (300 ms after the window).
+check_ms=() check_after=()
+optional_part() {  # optional_part <steps line> <from> <to> <array>
+  local -n into=$4
+  local v
+  v=$(part "$1" "$2" "$3" 2>/dev/null) && into+=("$v")
+  return 0
+}
 bare_parts=("before main:start:main" "class and window:main:window" "shown:window:shown" "first paint:shown:painted")
 platform_parts=("before main:start:main" "comctl32 + init:main:common_controls" "OleInitialize:common_controls:com"
   "class and window:com:window" "shown:window:shown" "first paint:shown:painted")
 # The setup against the platform variant, step by step: "name:setup part:platform
 # part" (a part name, or - for a step the variant does not have).
-beyond_parts=("before main:before main:before main" "to the payload check:to the payload check:-"
+beyond_parts=("before main:before main:before main" "to the check's thread:to the check's thread:-"
   "comctl32 + init: comctl32 + init:comctl32 + init" "OleInitialize: OleInitialize:OleInitialize"
   "dispatch window: dispatch window:-" "work folder's name: work folder's name:-"
   "window description: window description:-"
@@ -93,7 +104,9 @@ for r in $(seq 1 "$rounds"); do
     read -r _ ms _ kb _ <<<"$(head -n 1 <<<"$out")"
     steps=$(sed -n 2p <<<"$out")
     case $side in
-      setup) setup+=("$ms") setup_peak+=("$kb"); add_parts setup_parts setup_part "$steps" ;;
+      setup) setup+=("$ms") setup_peak+=("$kb"); add_parts setup_parts setup_part "$steps"
+        optional_part "$steps" check_begin check_end check_ms
+        optional_part "$steps" painted check_end check_after ;;
       bare) bare+=("$ms") bare_peak+=("$kb"); add_parts bare_parts bare_part "$steps" ;;
       platform) platform+=("$ms"); add_parts platform_parts platform_part "$steps" ;;
     esac
@@ -101,8 +114,8 @@ for r in $(seq 1 "$rounds"); do
   # This round's floors: the bare program's time, or the platform variant's,
   # plus the setup's required work.
   i=$((r - 1))
-  required=$(awk -v p="$(nth "$r" "${setup_part[payload check]}")" -v g="$(nth "$r" "${setup_part[background picture]}")" \
-    -v c="$(nth "$r" "${setup_part[controls]}")" 'BEGIN { printf "%.1f", p + g + c }')
+  required=$(awk -v g="$(nth "$r" "${setup_part[background picture]}")" \
+    -v c="$(nth "$r" "${setup_part[controls]}")" 'BEGIN { printf "%.1f", g + c }')
   floor+=("$(awk -v b="${bare[$i]}" -v q="$required" 'BEGIN { printf "%.1f", b + q }')")
   platform_floor+=("$(awk -v b="${platform[$i]}" -v q="$required" 'BEGIN { printf "%.1f", b + q }')")
   platform_cost+=("$(awk -v a="${platform[$i]}" -v b="${bare[$i]}" 'BEGIN { printf "%.1f", a - b }')")
@@ -135,16 +148,22 @@ mapfile -t sb < <(paired setup bare)
 echo "ratio of the medians setup / bare: $(ratio "$s" "$b")   per-round ratios, median (min–max): $(DIGITS=2 shown "${sb[@]}")"
 echo "where the time goes, ms, medians (min–max) of ${rounds} (platform: the bare window after the platform start):"
 print_parts setup_parts setup_part "setup "
+if [ ${#check_ms[@]} -gt 0 ]; then
+  printf '  %-28s %s   (ended after the first paint by %s; %d of %d rounds had ended when read)\n' "setup payload check (thread)" \
+    "$(shown "${check_ms[@]}")" "$(shown "${check_after[@]}")" "${#check_ms[@]}" "$rounds"
+else
+  printf '  %-28s not ended 300 ms after the window in any round\n' "setup payload check (thread)"
+fi
 print_parts bare_parts bare_part "bare  "
 print_parts platform_parts platform_part "platform "
 f=$(median "${floor[@]}")
 mapfile -t sf < <(paired setup floor)
-echo "required-work floor (bare + payload check + background picture + controls, per round): $(shown "${floor[@]}") ms"
+echo "required-work floor (bare + background picture + controls, per round; the payload check runs beside): $(shown "${floor[@]}") ms"
 echo "ratio of the medians setup / floor: $(ratio "$s" "$f")   per-round ratios, median (min–max): $(DIGITS=2 shown "${sf[@]}")"
 echo "platform start's cost (bare after platform start − bare, per round): $(shown "${platform_cost[@]}") ms"
 pf=$(median "${platform_floor[@]}")
 mapfile -t spf < <(paired setup platform_floor)
-echo "platform floor (bare after platform start + payload check + background picture + controls, per round): $(shown "${platform_floor[@]}") ms"
+echo "platform floor (bare after platform start + background picture + controls, per round): $(shown "${platform_floor[@]}") ms"
 echo "ratio of the medians setup / platform floor: $(ratio "$s" "$pf")   per-round ratios, median (min–max): $(DIGITS=2 shown "${spf[@]}")"
 echo "the setup beyond the platform floor, ms, setup − bare after platform start per round, medians (min–max):"
 print_parts beyond_parts beyond ""

@@ -40,6 +40,11 @@
 //   Because of 1, the interface thread must not wait for a requester to end
 //   (WaitForSingleObject on its handle) while that requester may be sending
 //   an operation: both would wait forever. It learns of the end by a notice.
+//   A thread that only posts (post_notice) and never calls a control
+//   operation or message_box is no requester: the interface thread may wait
+//   for it (the setup's start-up check, wizard/setup_check.h). Such a thread
+//   may start before initialise(): post_notice reads the dispatch window
+//   atomically and does nothing while there is none.
 //
 // HOW THE PROCESS ENDS. The exit routine (register_exit_routine) runs at most
 // once however the process ends, guarded by one platform::Once:
@@ -59,6 +64,7 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -78,7 +84,9 @@ constexpr UINT kEndProgram = WM_APP + 3;    // wParam: exit code, end the proces
 const char kDispatchClass[] = "OrvaneToolkitDispatch";
 
 DWORD g_interface_thread = 0;
-HWND g_dispatch = nullptr;  // message-only window of the interface thread
+// Message-only window of the interface thread; atomic because post_notice may
+// run on a thread started before initialise().
+std::atomic<HWND> g_dispatch{nullptr};
 void (*g_exit_routine)() = nullptr;
 Once g_exit_once;
 bool g_com_initialised = false;
@@ -171,7 +179,7 @@ bool initialise() {
 }
 
 void post_notice(int code) {
-  if (g_dispatch) PostMessageA(g_dispatch, kNotice, static_cast<WPARAM>(code), 0);
+  if (HWND dispatch = g_dispatch) PostMessageA(dispatch, kNotice, static_cast<WPARAM>(code), 0);
 }
 
 void register_exit_routine(void (*routine)()) {

@@ -160,6 +160,14 @@ int message_box(const std::string& text, int flags, const char* title) {
   return MessageBoxA(nullptr, text.c_str(), title ? title : "信息：", type);
 }
 
+void with_busy_pointer(const std::function<void()>& wait) {
+  // The pointer stays as set: while wait runs the thread answers no
+  // WM_SETCURSOR that would set it back.
+  HCURSOR before = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  wait();
+  SetCursor(before);
+}
+
 void destroy_window() {
   g_wizard.own_close = true;
   if (g_wizard.window) PostMessageA(g_wizard.window, kDestroy, 0, 0);

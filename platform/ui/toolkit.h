@@ -179,6 +179,11 @@ constexpr int kAnswerRetry = 4;    // IDRETRY
 // applied and painted before the box appears (flush_posted_writes).
 int message_box(const std::string& text, int flags, const char* title);
 
+// Interface thread: runs wait (a short wait for another thread that blocks the
+// window meanwhile) with the busy pointer shown, then shows the pointer as it
+// was.
+void with_busy_pointer(const std::function<void()>& wait);
+
 // Closes the window as the program's own act: can be closed is not raised.
 // The destruction is posted; show_window_modal returns once it happened.
 void destroy_window();

@@ -1,6 +1,7 @@
 // Built copies of the setup with one byte of one payload inverted or the file
-// cut short, the ways a damaged download arrives: the setup says so before it
-// shows anything, ends with kExitSetupDamaged and leaves nothing behind. A
+// cut short, the ways a damaged download arrives: the setup says so as soon as
+// its start-up check ends (the wizard's window may be up by then, the check
+// runs beside it), ends with kExitSetupDamaged and leaves nothing behind. A
 // copy with bytes appended (what signing adds at the end) is sound.
 #include <windows.h>
 
@@ -80,7 +81,7 @@ struct DamageCase {
 
 class DamagedSetup : public ::testing::TestWithParam<DamageCase> {};
 
-TEST_P(DamagedSetup, SaysSoBeforeAnythingShowsAndLeavesNothing) {
+TEST_P(DamagedSetup, SaysSoAndLeavesNothing) {
   const DamageCase& c = GetParam();
   nav_test::WizardDriver w(c.name);  // its folder: the copy, the setup's TEMP and current folder
   const std::string temp = w.dir() + "temp\\";
@@ -107,7 +108,7 @@ TEST_P(DamagedSetup, SaysSoBeforeAnythingShowsAndLeavesNothing) {
   EXPECT_EQ(box.text, "对不起，安装程序文件已损坏，请重新下载后再运行！");
   EXPECT_NE(GetDlgItem(box.hwnd, IDOK), nullptr);  // flags 16: OK alone, with the stop icon
   EXPECT_EQ(GetDlgItem(box.hwnd, IDCANCEL), nullptr);
-  EXPECT_EQ(s.wait_for_window(nav_test::kWindowTitle, 0), nullptr);  // no wizard window behind it
+  // The wizard's window may be up behind it: the check runs beside it.
   ASSERT_TRUE(s.answer(box));
 
   DWORD code = 0;
@@ -129,6 +130,30 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"DriverPackage", Change::kInvertMiddleByte, PAYLOAD_DRIVER_PACKAGE_FILE, false},
                       DamageCase{"CutShort", Change::kCut, nullptr, false}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// The wizard makes its /LOG= file only once the check has passed: a damaged
+// file leaves none, though the window may have come up first.
+TEST(DamagedSetup, WizardMakesNoLogFile) {
+  nav_test::WizardDriver w("wizard_log_damaged");
+  const std::string temp = w.dir() + "temp\\";
+  ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
+  const std::string copy = w.dir() + "OrvanePelmoraSetup.exe";
+  ASSERT_TRUE(write_copy(copy, Change::kInvertMiddleByte, PAYLOAD_PROGRAM_ARCHIVE_FILE));
+
+  automation::SetupProcess& s = w.setup();
+  ASSERT_TRUE(s.start(copy, {{"TEMP", temp}, {"TMP", temp}}, w.dir(), "/LOG=" + w.dir() + "setup.log"));
+  automation::MessageBoxInfo box;
+  ASSERT_TRUE(s.wait_for_message_box(&box));
+  EXPECT_EQ(box.text, "对不起，安装程序文件已损坏，请重新下载后再运行！");
+  ASSERT_TRUE(s.answer(box));
+  DWORD code = 0;
+  ASSERT_TRUE(s.wait_for_exit(&code));
+  EXPECT_EQ(code, static_cast<DWORD>(wizard::kExitSetupDamaged));
+  std::vector<std::string> left = automation::folder_entries(w.dir());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"OrvanePelmoraSetup.exe", "temp"}));
+  EXPECT_EQ(automation::folder_entries(temp), std::vector<std::string>{});
+}
 
 // With /S nothing shows: the same code, and the reason in the /LOG= file.
 TEST(DamagedSetup, SilentRunEndsWithTheCodeAndTheReasonInItsLog) {

@@ -43,6 +43,7 @@ class WizardWindow : public ::testing::Test {
 
 // The first-window benchmark breaks the start into these steps; a step the
 // setup no longer marks, or marks out of order, would make its figures wrong.
+// The payload check marks its own two on its thread, beside the others.
 TEST(StartUpSteps, AreWrittenInOrderWhenAskedFor) {
   const std::string temp = automation::unique_temp_folder("steps");
   ASSERT_FALSE(temp.empty());
@@ -50,26 +51,38 @@ TEST(StartUpSteps, AreWrittenInOrderWhenAskedFor) {
   SetupProcess app;
   ASSERT_TRUE(app.start(automation::setup_exe_path(), {{"TEMP", temp}, {"TMP", temp}, {"SETUP_STEP_TIMES", file}}));
   ASSERT_NE(app.wait_for_window(wizard::kWindowTitle), nullptr);
-  const std::vector<std::string> expected = {"main",        "check_begin", "check_end", "common_controls", "com",
-                                             "toolkit",     "work_folder", "modal",     "window",          "background",
-                                             "controls",    "created",     "shown",     "painted"};
-  std::vector<std::pair<std::string, unsigned long long>> steps;
+  const std::vector<std::string> expected = {"main",    "check_started", "common_controls", "com",      "toolkit",
+                                             "work_folder", "modal",     "window",          "background", "controls",
+                                             "created", "shown",         "painted"};
+  const std::vector<std::string> check_steps = {"check_begin", "check_end"};
+  std::vector<std::pair<std::string, unsigned long long>> window_steps, check;
   // The window is visible from "shown"; the last step follows its first paint.
-  for (int i = 0; i < 3000 && (steps.empty() || steps.back().first != expected.back()); ++i) {
+  // The check's steps may come before or after it.
+  for (int i = 0; i < 3000 && (window_steps.size() < expected.size() || check.size() < check_steps.size()); ++i) {
     if (i) Sleep(20);
-    steps.clear();
+    window_steps.clear();
+    check.clear();
     std::ifstream in(file);
     std::string step;
     unsigned long long us = 0;
-    while (in >> step >> us) steps.emplace_back(step, us);
+    while (in >> step >> us)
+      (step.compare(0, 6, "check_") == 0 && step != "check_started" ? check : window_steps).emplace_back(step, us);
   }
   PostMessageW(app.window(), WM_CLOSE, 0, 0);
   DWORD code = 0;
   if (!app.wait_for_exit(&code)) TerminateProcess(app.process(), 255);
-  std::vector<std::string> names;
-  for (const auto& s : steps) names.push_back(s.first);
+  std::vector<std::string> names, check_names;
+  for (const auto& s : window_steps) names.push_back(s.first);
+  for (const auto& s : check) check_names.push_back(s.first);
   EXPECT_EQ(names, expected);
-  for (size_t i = 1; i < steps.size(); ++i) EXPECT_LE(steps[i - 1].second, steps[i].second) << steps[i].first;
+  EXPECT_EQ(check_names, check_steps);
+  for (size_t i = 1; i < window_steps.size(); ++i)
+    EXPECT_LE(window_steps[i - 1].second, window_steps[i].second) << window_steps[i].first;
+  // The check starts after main's first mark and ends after it starts.
+  ASSERT_EQ(check.size(), 2u);
+  ASSERT_FALSE(window_steps.empty());
+  EXPECT_LE(window_steps[0].second, check[0].second);
+  EXPECT_LE(check[0].second, check[1].second);
 }
 
 TEST_F(WizardWindow, IsBorderlessCentredWithItsOwnTaskBarButtonAndNoIcon) {
