@@ -24,8 +24,11 @@ void capture_folders() {
 // again; false then, and page 5 goes no further.
 bool check_folders_and_create_log() {
   uint32_t os_error = 0;
-  switch (install::check_folders_and_create_log(AppFolder, DataFolder, &os_error)) {
-    case install::FolderCheck::kUsable: return true;
+  std::string warning;
+  switch (install::check_folders_and_create_log(AppFolder, DataFolder, &os_error, &warning)) {
+    case install::FolderCheck::kUsable:
+      if (!warning.empty()) g_run_log.line(warning);
+      return true;
     case install::FolderCheck::kProgramFolderNotMade:
       g_run_log.line(failure_line(std::string(install::kProgramFolderRefused) + " " + AppFolder, os_error));
       platform::ui::message_box(install::kProgramFolderRefused, platform::ui::kMbOk, nullptr);
