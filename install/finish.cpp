@@ -2,7 +2,6 @@
 
 #include "install/entry_removal.h"
 #include "install/payloads.h"
-#include "platform/files.h"
 #include "platform/os_error.h"
 #include "platform/process.h"
 

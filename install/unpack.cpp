@@ -1,12 +1,8 @@
 #include "install/unpack.h"
 
 #include "install/install_log.h"
-#include "install/make_folder_path.h"
 #include "install/payloads.h"
-#include "platform/files.h"
 #include "platform/os_error.h"
-#include "platform/code_page.h"
-#include "platform/text.h"
 #include "platform/zip_extract.h"
 #include "uninstall_log/table_engine.h"
 
