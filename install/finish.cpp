@@ -1,7 +1,7 @@
 #include "install/finish.h"
 
+#include "install/entry_removal.h"
 #include "install/payloads.h"
-#include "platform/files.h"
 #include "platform/os_error.h"
 #include "platform/process.h"
 
@@ -30,7 +30,7 @@ DriverOutcome install_driver_and_clean_up(const std::string& work_folder) {
   } else if (outcome.os_error == 0) {
     outcome.os_error = platform::last_os_error();
   }
-  platform::delete_directory(work_folder);
+  remove_folder_tree(work_folder);
   return outcome;
 }
 

@@ -24,8 +24,9 @@ struct DriverOutcome {
 // Writes the driver package to work_folder + "OBDCE.msi", installs it with
 // msiexec (waiting for it) and deletes the work folder with everything in it.
 // No step is checked: each runs whatever the one before did. work_folder must
-// be a folder this run created (a link or a root in its place is refused by
-// delete_directory, and nothing is deleted through it).
+// be a folder this run created; it goes through remove_folder_tree
+// (entry_removal.h), which follows no link, not even one that appears while
+// it runs.
 DriverOutcome install_driver_and_clean_up(const std::string& work_folder);
 
 }  // namespace install

@@ -2,6 +2,7 @@
 
 #include "install/install_log.h"
 #include "install/make_folder_path.h"
+#include "install/program_folder.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/os_error.h"
@@ -48,8 +49,13 @@ uint32_t first_missing_level_error(const std::string& folder) {
 }  // namespace
 
 FolderCheck check_folders(const std::string& program_folder, const std::string& database_folder,
-                          uint32_t* os_error) {
-  if (!folder_usable(program_folder)) {
+                          uint32_t* os_error, std::string* warning) {
+  if (warning) warning->clear();
+  // A folder that existed keeps its list; one made here gets its own in the
+  // creating call (program_folder.h).
+  if (platform::folder_exists(program_folder)) {
+    if (warning) *warning = existing_program_folder_warning(program_folder);
+  } else if (!make_program_folder(program_folder)) {
     if (os_error) *os_error = first_missing_level_error(program_folder);
     return FolderCheck::kProgramFolderNotMade;
   }
@@ -61,8 +67,8 @@ FolderCheck check_folders(const std::string& program_folder, const std::string& 
 }
 
 FolderCheck check_folders_and_create_log(const std::string& program_folder, const std::string& database_folder,
-                                         uint32_t* os_error) {
-  const FolderCheck check = check_folders(program_folder, database_folder, os_error);
+                                         uint32_t* os_error, std::string* warning) {
+  const FolderCheck check = check_folders(program_folder, database_folder, os_error, warning);
   if (check == FolderCheck::kUsable) create_uninstall_log(program_folder);
   return check;
 }

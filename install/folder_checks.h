@@ -16,19 +16,25 @@ enum class FolderCheck {
 extern const char kProgramFolderRefused[];
 extern const char kDatabaseFolderRefused[];
 
-// check_folders, then, when both are usable, the log (create_uninstall_log).
-// Each folder must name an existing folder or one MakeFolderPath can make,
-// the program folder first. Only when both are usable is the uninstall log
-// created with its first record (create_uninstall_log). On a refusal
-// *os_error (when given) gets the OS error behind it: that of creating the
-// first level of the folder that is missing.
+// check_folders, then, when both are usable, the uninstall log with its
+// first record (create_uninstall_log).
 FolderCheck check_folders_and_create_log(const std::string& program_folder, const std::string& database_folder,
-                                         uint32_t* os_error = nullptr);
+                                         uint32_t* os_error = nullptr, std::string* warning = nullptr);
 
-// The folder checks alone, as above but without the log: kUsable then means
-// both folders exist. Lets a caller look at the folders (programs running
-// from them) between the checks and the log.
+// The folder checks alone, without the log: kUsable then means both folders
+// exist. Lets a caller look at the folders (programs running from them)
+// between the checks and the log.
+//
+// Each folder must name an existing folder or one that can be made, the
+// program folder first: its missing levels through make_program_folder (an
+// access list like Program Files' in the creating call when it lies outside
+// Program Files), the database folder's through MakeFolderPath (it keeps what
+// it inherits: the shop's database may need to write there). On a refusal
+// *os_error (when given) gets the OS error behind it: that of creating the
+// first level of the folder that is missing. A program folder that existed is
+// left as it is; *warning (when given) gets the line for the run's log when it
+// lets non-administrators write (existing_program_folder_warning), else "".
 FolderCheck check_folders(const std::string& program_folder, const std::string& database_folder,
-                          uint32_t* os_error = nullptr);
+                          uint32_t* os_error = nullptr, std::string* warning = nullptr);
 
 }  // namespace install

@@ -36,8 +36,8 @@ bool find_carried_payloads(CarriedPayloads* carried);
 // Exact length of the payload in bytes; 0 when the program carries none.
 uint32_t payload_length(Payload payload);
 
-// Writes the payload whole to path, creating the file or replacing an
-// existing one (a longer old file leaves nothing behind). False when the
+// Writes the payload whole to a new file at path; anything already there
+// (a file laid out in advance, a link) makes it fail untouched. False when the
 // payload is missing or the file cannot be written in full; traced, and the
 // thread's last error is the failed OS call's when one failed.
 bool write_payload(Payload payload, const std::string& path);

@@ -2,13 +2,8 @@
 
 #include "install/install_log.h"
 #include "install/kept_files.h"
-#include "install/make_folder_path.h"
 #include "install/payloads.h"
-#include "platform/files.h"
 #include "platform/os_error.h"
-#include "platform/private_folder.h"
-#include "platform/code_page.h"
-#include "platform/text.h"
 #include "platform/zip_extract.h"
 #include "uninstall_log/table_engine.h"
 
@@ -37,14 +32,6 @@ std::string unpack_payloads(const UnpackFolders& folders, UnpackView& view, uint
   uint32_t& error = os_error ? *os_error : ignored;
   error = 0;
   view.add_line("程序下在进行解压缩文件包，请稍候……");
-  if (!platform::folder_exists(folders.work)) {
-    // The temporary folder may be one every user writes into (SYSTEM's): the
-    // work folder itself lets only administrators, SYSTEM and this user in.
-    const std::string work = folders.work.substr(0, platform::last_backslash_position(folders.work, platform::system_lead_bytes()));
-    const size_t parent_end = platform::last_backslash_position(work, platform::system_lead_bytes());
-    if (parent_end != std::string::npos) MakeFolderPath(work.substr(0, parent_end + 1));
-    platform::create_private_folder(work);
-  }
 
   platform::ZipComponent zip;
   zip.set_entry_done_handler([&](int position) { on_extract_progress(zip, view, position); });

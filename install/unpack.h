@@ -22,7 +22,7 @@ class UnpackView {
 
 struct UnpackFolders {
   std::string work;      // per-run work folder, ends with a backslash; made
-                         // private (platform/private_folder.h) when missing
+                         // private by its owner before (wizard/work_folder.h)
   std::string program;   // AppFolder as typed, normally ends with a backslash
   std::string database;  // DataFolder as typed
 };

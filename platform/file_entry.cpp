@@ -69,6 +69,35 @@ bool FileEntry::facts(EntryFacts* out) const {
   return true;
 }
 
+bool FileEntry::entry_names(std::vector<std::string>* names, unsigned long* error) const {
+  names->clear();
+  auto fail = [error](DWORD code) {
+    if (error) *error = code;
+    return false;
+  };
+  if (!handle_) return fail(ERROR_INVALID_HANDLE);
+  HANDLE list = ReOpenFile(handle_, FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_FLAG_BACKUP_SEMANTICS);
+  if (list == INVALID_HANDLE_VALUE) return fail(GetLastError());
+  std::vector<char> buffer(64 * 1024);
+  DWORD code = ERROR_SUCCESS;
+  while (GetFileInformationByHandleEx(list, FileIdBothDirectoryInfo, buffer.data(), static_cast<DWORD>(buffer.size()))) {
+    for (size_t at = 0;;) {
+      const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.data() + at);
+      const int wide_count = static_cast<int>(info->FileNameLength / sizeof(WCHAR));
+      const int count = WideCharToMultiByte(CP_ACP, 0, info->FileName, wide_count, nullptr, 0, nullptr, nullptr);
+      std::string name(static_cast<size_t>(count > 0 ? count : 0), '\0');
+      if (count > 0) WideCharToMultiByte(CP_ACP, 0, info->FileName, wide_count, &name[0], count, nullptr, nullptr);
+      if (name != "." && name != "..") names->push_back(name);
+      if (info->NextEntryOffset == 0) break;
+      at += info->NextEntryOffset;
+    }
+  }
+  code = GetLastError();
+  CloseHandle(list);
+  return code == ERROR_NO_MORE_FILES ? true : fail(code);
+}
+
 std::string FileEntry::final_path() const { return handle_ ? final_path_of_handle(handle_) : ""; }
 
 bool FileEntry::remove(unsigned long* error) {

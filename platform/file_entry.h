@@ -6,6 +6,7 @@
 // trace a failed call with its path (os_error.h), nothing there excepted.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -36,6 +37,15 @@ class FileEntry {
 
   // Attributes, times and size; false when they cannot be read.
   bool facts(EntryFacts* out) const;
+
+  // The names of the entries in the opened folder, "." and ".." left out,
+  // read through this handle (a second handle to the same folder,
+  // ReOpenFile, listing it with GetFileInformationByHandleEx), so they are
+  // the names in the folder that was checked, whatever its path names now.
+  // Only names: each must be opened as itself before anything is decided.
+  // False, with *error the system error code, when it is no folder or
+  // cannot be listed.
+  bool entry_names(std::vector<std::string>* names, unsigned long* error = nullptr) const;
 
   // Where the entry really lies (GetFinalPathNameByHandleA, DOS form without
   // the "\\?\" prefix); empty on failure.

@@ -4,6 +4,7 @@
 
 #include "platform/code_page.h"
 #include "platform/os_error.h"
+#include "platform/private_folder.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -34,10 +35,9 @@ bool file_exists(const std::string& path) {
 
 bool create_directory(const std::string& path) {
   if (path.empty()) return false;
-  if (CreateDirectoryA(path.c_str(), nullptr)) return true;
-  // A name that is taken is an answer callers act on (drawing another one).
-  if (GetLastError() != ERROR_ALREADY_EXISTS) traced("CreateDirectoryA", path);
-  return false;
+  // No descriptor: the folder inherits its parent's entries. A name that is
+  // taken is an answer callers act on (drawing another one), not traced.
+  return create_folder_with_access(path, std::string());
 }
 
 bool folder_exists(const std::string& path) {

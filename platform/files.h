@@ -15,8 +15,9 @@ namespace platform {
 // folder named with a trailing backslash gives false.
 bool file_exists(const std::string& path);
 
-// CreateDirectoryA, one level only; false when it already exists, its parent
-// is missing or the path is empty.
+// CreateDirectoryA without a descriptor (the folder inherits its parent's
+// entries; create_folder_with_access in private_folder.h), one level only;
+// false when it already exists, its parent is missing or the path is empty.
 bool create_directory(const std::string& path);
 
 // Creates the folder and every missing folder above it, level by level

@@ -1,6 +1,7 @@
 #include "platform/private_folder.h"
 
 #include <windows.h>
+#include <aclapi.h>
 #include <sddl.h>
 
 #include "platform/os_error.h"
@@ -9,55 +10,94 @@ namespace platform {
 
 namespace {
 
-// The running user's SID as text ("S-1-5-18" for SYSTEM); empty on failure.
-std::string running_user_sid() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return std::string();
-  std::string sid_text;
-  DWORD size = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  if (size > 0) {
-    std::string buffer(size, '\0');
-    if (GetTokenInformation(token, TokenUser, &buffer[0], size, &size)) {
-      char* text = nullptr;
-      if (ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(&buffer[0])->User.Sid, &text)) {
-        sid_text = text;
-        LocalFree(text);
-      }
-    }
-  }
-  CloseHandle(token);
-  return sid_text;
+FolderCreationObserver g_observer = nullptr;
+
+std::string descriptor_text(PSECURITY_DESCRIPTOR descriptor) {
+  char* text = nullptr;
+  if (!ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                            &text, nullptr))
+    return "?";
+  std::string out = text;
+  LocalFree(text);
+  return out;
+}
+
+std::string sid_text(PSID sid) {
+  char* text = nullptr;
+  if (!ConvertSidToStringSidA(sid, &text)) return std::string();
+  std::string out = text;
+  LocalFree(text);
+  return out;
 }
 
 }  // namespace
 
 std::string private_folder_sddl() {
-  const std::string user = running_user_sid();
-  if (user.empty()) return std::string();
   // P: protected, nothing inherited. OICI: files and folders made inside get
-  // the same entries. SY = SYSTEM, BA = Administrators.
-  return "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + user + ")";
+  // the same entries. BA = Administrators, SY = SYSTEM.
+  return "D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
 }
 
-bool create_private_folder(const std::string& path, uint32_t* os_error) {
-  // The failed call is traced with the folder's path.
+std::string program_folder_sddl() {
+  // BU = Users: read, list and run, no write.
+  return "D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
+}
+
+void set_folder_creation_observer(FolderCreationObserver observer) { g_observer = observer; }
+
+bool create_folder_with_access(const std::string& path, const std::string& sddl, uint32_t* os_error) {
+  // The failed call is traced with the folder's path; a taken name is an
+  // answer the caller acts on (drawing again), not traced.
   auto fail = [os_error, &path](const char* call, DWORD error) {
-    trace_os_failure(call, path, error);
+    if (error != ERROR_ALREADY_EXISTS) trace_os_failure(call, path, error);
     if (os_error) *os_error = error;
+    SetLastError(error);
     return false;
   };
   if (path.empty()) return fail("CreateDirectoryA", ERROR_INVALID_NAME);
-  const std::string sddl = private_folder_sddl();
-  if (sddl.empty()) return fail("GetTokenInformation", GetLastError());
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+  if (!sddl.empty() &&
+      !ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
     return fail("ConvertStringSecurityDescriptorToSecurityDescriptorA", GetLastError());
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
-  const BOOL made = CreateDirectoryA(path.c_str(), &attributes);
+  if (g_observer) g_observer(path, descriptor ? descriptor_text(descriptor) : std::string());
+  const BOOL made = CreateDirectoryA(path.c_str(), descriptor ? &attributes : nullptr);
   const DWORD error = made ? ERROR_SUCCESS : GetLastError();
-  LocalFree(descriptor);
+  if (descriptor) LocalFree(descriptor);
   return made ? true : fail("CreateDirectoryA", error);
+}
+
+bool create_private_folder(const std::string& path, uint32_t* os_error) {
+  return create_folder_with_access(path, private_folder_sddl(), os_error);
+}
+
+bool read_folder_access(const std::string& path, std::vector<AccessEntry>* entries, bool* null_list) {
+  entries->clear();
+  *null_list = false;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const DWORD error = GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                            &dacl, nullptr, &descriptor);
+  if (error != ERROR_SUCCESS) {
+    trace_os_failure("GetNamedSecurityInfoA", path, error);
+    return false;
+  }
+  if (!dacl) *null_list = true;
+  for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+    ACE_HEADER* header = nullptr;
+    if (!GetAce(dacl, i, reinterpret_cast<void**>(&header))) continue;
+    AccessEntry entry;
+    entry.allow = header->AceType == ACCESS_ALLOWED_ACE_TYPE;
+    entry.inherit_only = (header->AceFlags & INHERIT_ONLY_ACE) != 0;
+    if (header->AceType == ACCESS_ALLOWED_ACE_TYPE || header->AceType == ACCESS_DENIED_ACE_TYPE) {
+      auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);  // same layout for both
+      entry.mask = ace->Mask;
+      entry.sid = sid_text(&ace->SidStart);
+    }
+    entries->push_back(entry);
+  }
+  LocalFree(descriptor);
+  return true;
 }
 
 }  // namespace platform

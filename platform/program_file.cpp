@@ -141,7 +141,9 @@ bool ReadOnlyFile::copy_range_to_file(uint64_t offset, uint64_t length, const st
     trace_os_failure(call, path, GetLastError());
     return false;
   };
-  HANDLE out = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // New only: a file planted in advance (and kept by its owner) or a link
+  // is never written through.
+  HANDLE out = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) return failed("CreateFileA");
   bool ok = read_range(offset, length, [&](const uint8_t* data, uint32_t count) {
     DWORD wrote = 0;

@@ -41,8 +41,9 @@ class ReadOnlyFile {
   // many megabytes takes 64 KB of the process's memory.
   bool read_range(uint64_t offset, uint64_t length, const std::function<bool(const uint8_t*, uint32_t)>& take) const;
 
-  // Writes the length bytes at offset to path, creating the file or
-  // replacing an existing one (a longer old file leaves nothing behind).
+  // Writes the length bytes at offset to a new file at path (CREATE_NEW):
+  // anything already there, a file someone laid out in advance or a link,
+  // makes it fail (ERROR_FILE_EXISTS) and is neither opened nor changed.
   // False when a read or the output file's CreateFileA, WriteFile or
   // CloseHandle fails, traced with its path; the last error is the failed
   // call's.

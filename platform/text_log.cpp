@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/integer_text.h"
+#include "platform/log_path.h"
+#include "platform/os_error.h"
 #include "platform/sync.h"
 
 namespace platform {
@@ -30,6 +32,27 @@ std::string convert(const std::string& text, UINT from, UINT to) {
   return out;
 }
 
+// The handle's real place, "\\?\" form dropped; empty when unknown.
+std::string final_path_of_handle(HANDLE h) {
+  char buffer[MAX_PATH * 2];
+  const DWORD n = GetFinalPathNameByHandleA(h, buffer, sizeof buffer, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (n == 0 || n >= sizeof buffer) return std::string();
+  std::string path(buffer, n);
+  if (path.compare(0, 8, "\\\\?\\UNC\\") == 0) return "\\" + path.substr(7);
+  if (path.compare(0, 4, "\\\\?\\") == 0) return path.substr(4);
+  return path;
+}
+
+// True when the path as given and the handle's real place are one text, but
+// for the case of letters (and '/' for a backslash).
+bool names_same_file(const std::string& given, const std::string& real) {
+  char full[MAX_PATH * 2];
+  const DWORD n = GetFullPathNameA(given.c_str(), sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full || real.empty()) return false;
+  return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, full, static_cast<int>(n), real.data(),
+                        static_cast<int>(real.size())) == CSTR_EQUAL;
+}
+
 bool write_all(HANDLE h, const std::string& bytes) {
   DWORD wrote = 0;
   return WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) && wrote == bytes.size();
@@ -39,20 +62,61 @@ bool write_all(HANDLE h, const std::string& bytes) {
 
 TextLog::~TextLog() { close(); }
 
-bool TextLog::open(const std::string& path, uint32_t* os_error) {
+bool TextLog::open(const std::string& path, uint32_t* os_error, std::string* refusal) {
   close();
-  // An existing file or link goes first and the log is made new: a link
-  // planted where an elevated run writes its log is removed, never followed.
-  DeleteFileA(path.c_str());
-  // Others may read the log while it is written (an admin's tail).
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (refusal) refusal->clear();
+  // A refusal: the reason traced and told, ERROR_ACCESS_DENIED as the error.
+  auto refuse = [&](const std::string& why) {
+    trace_failure("打开日志文件", path, why);
+    if (refusal) *refusal = why;
+    if (os_error) *os_error = ERROR_ACCESS_DENIED;
+    return false;
+  };
+  const std::string problem = log_path_problem(path);
+  if (!problem.empty()) return refuse(problem);
+  // Nothing is deleted first: an existing log is opened (a link in the last
+  // component as itself, not what it points to), checked through the handle
+  // and only then emptied. Others may read the log while it is written.
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    if (os_error) *os_error = GetLastError();
+    const DWORD error = GetLastError();
+    trace_os_failure("CreateFileA", path, error);
+    if (os_error) *os_error = error;
     return false;
   }
-  if (!write_all(h, "\xEF\xBB\xBF")) {
-    if (os_error) *os_error = GetLastError();
+  const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
+  std::string why;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) {
+    why = "无法读取文件信息";
+  } else if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
+    why = "日志文件本身是链接或文件夹";
+  } else if (info.nNumberOfLinks > 1) {
+    why = "日志文件有多个硬链接";
+  } else if (!names_same_file(path, final_path_of_handle(h))) {
+    // A folder on the way became a link after the levels were looked at.
+    why = "日志文件的实际位置与路径不同";
+  }
+  if (!why.empty()) {
+    if (created) {
+      // Made by this call: it goes again, through a second handle to the
+      // same file (the first asks no delete access, so readers that do not
+      // share deletion may open the log).
+      HANDLE again = ReOpenFile(h, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+      if (again != INVALID_HANDLE_VALUE) {
+        FILE_DISPOSITION_INFO disposition = {TRUE};
+        SetFileInformationByHandle(again, FileDispositionInfo, &disposition, sizeof disposition);
+        CloseHandle(again);
+      }
+    }
+    CloseHandle(h);
+    return refuse(why);
+  }
+  if (!SetEndOfFile(h) || !write_all(h, "\xEF\xBB\xBF")) {
+    const DWORD error = GetLastError();
+    trace_os_failure("WriteFile", path, error);
+    if (os_error) *os_error = error;
     CloseHandle(h);
     return false;
   }

@@ -14,11 +14,18 @@ class TextLog {
   TextLog(const TextLog&) = delete;
   TextLog& operator=(const TextLog&) = delete;
 
-  // Creates path anew and writes the byte-order mark EF BB BF. An existing
-  // file there is deleted first (a link itself, not what it points to); when
-  // that fails (the file is in use) so does open. False, with the OS error in *os_error when given, when the file
-  // cannot be created; the log then stays closed and line() does nothing.
-  bool open(const std::string& path, uint32_t* os_error = nullptr);
+  // Opens path as the log, emptied, and writes the byte-order mark EF BB BF.
+  // Refused (false, *refusal says why in words for the user, *os_error
+  // ERROR_ACCESS_DENIED) when log_path_problem (log_path.h) names a problem,
+  // when the file is a link or a folder, has more than one hard link, or
+  // really lies elsewhere than path says (a folder on the way became a link
+  // after the check). Nothing is deleted first: the file is opened, or made
+  // when missing, without following a link in the last component, checked
+  // through that handle, and only then emptied; a file this call made for a
+  // refused path is removed again through the same handle. False, with the
+  // OS error in *os_error when given, when the file cannot be opened or
+  // written; the log then stays closed and line() does nothing.
+  bool open(const std::string& path, uint32_t* os_error = nullptr, std::string* refusal = nullptr);
   bool is_open() const { return handle_ != 0; }
 
   // Writes "YYYY-MM-DD HH:MM:SS.mmm  " (local time), text converted from the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "install/entry_removal.h"
 #include "install/path_rules.h"
 #include "platform/file_entry.h"
 #include "platform/files.h"
@@ -10,8 +11,6 @@ namespace uninstaller {
 
 namespace {
 
-constexpr unsigned long kFileNotFound = 2;
-constexpr unsigned long kPathNotFound = 3;
 constexpr unsigned long kDirNotEmpty = 145;
 
 std::string with_error(const std::string& path, unsigned long error) {
@@ -27,25 +26,24 @@ bool gone(const std::string& path) { return !platform::file_exists(path); }
 
 enum class Opened { kOpen, kGone, kFailed };
 
-// Opens path as itself and checks that it really lies inside real_root (or,
-// with exact, directly is real_root's child named as in path).
+// Opens path as itself and checks that it really lies inside real_root
+// (install::open_entry_inside, the setup's own removal check).
 Opened open_checked(const std::string& path, const std::string& real_root, platform::FileEntry* entry,
                     platform::EntryFacts* facts, Outcome* outcome, const Note& note) {
   unsigned long error = 0;
-  if (!entry->open(path, &error)) {
-    if (error == kFileNotFound || error == kPathNotFound) return Opened::kGone;
-    outcome->failed.push_back(with_error(path, error));
-    note("无法打开 " + with_error(path, error));
-    return Opened::kFailed;
+  std::string real;
+  switch (install::open_entry_inside(path, real_root, entry, facts, &error, &real)) {
+    case install::EntryOpen::kOpen: return Opened::kOpen;
+    case install::EntryOpen::kGone: return Opened::kGone;
+    case install::EntryOpen::kFailed:
+      outcome->failed.push_back(with_error(path, error));
+      note("无法打开 " + with_error(path, error));
+      return Opened::kFailed;
+    case install::EntryOpen::kOutside: break;
   }
-  const std::string real = install::canonical_path(entry->final_path());
-  if (real_root.empty() || real.empty() || !install::is_inside(real, real_root) || !entry->facts(facts)) {
-    outcome->refused.push_back(path);
-    note("不在安装目录中（实际位置 " + real + "），未删除：" + path);
-    entry->close();
-    return Opened::kFailed;
-  }
-  return Opened::kOpen;
+  outcome->refused.push_back(path);
+  note("不在安装目录中（实际位置 " + real + "），未删除：" + path);
+  return Opened::kFailed;
 }
 
 bool remove_entry(platform::FileEntry* entry, const std::string& path, bool folder, Outcome* outcome,

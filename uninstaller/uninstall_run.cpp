@@ -10,6 +10,7 @@
 #include "platform/file_entry.h"
 #include "platform/files.h"
 #include "platform/handoff.h"
+#include "platform/log_path.h"
 #include "platform/message_box.h"
 #include "platform/os_error.h"
 #include "platform/process.h"
@@ -274,6 +275,15 @@ int run_uninstaller(const std::vector<std::string>& args) {
     bool silent = false;
     for (const std::string& a : args) silent = silent || a == "/S" || a == "/s" || a == "-S" || a == "-s";
     if (!silent) platform::show_message_box(kBadCommandLine, kTitle, platform::kBoxOk | platform::kBoxIconStop);
+    return kExitBadCommandLine;
+  }
+  // The log of an elevated run is written where no other user can redirect
+  // it: refused before anything is touched, the reason in the message box.
+  if (const std::string refusal = platform::log_path_problem(options.log_file);
+      !options.log_file.empty() && !refusal.empty()) {
+    if (!options.silent)
+      platform::show_message_box((refusal + "：/LOG=" + options.log_file).c_str(), kTitle,
+                                 platform::kBoxOk | platform::kBoxIconStop);
     return kExitBadCommandLine;
   }
   Run run(options);

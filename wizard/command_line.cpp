@@ -2,6 +2,7 @@
 
 #include "platform/code_page.h"
 #include "platform/command_line.h"
+#include "platform/log_path.h"
 #include "platform/process.h"
 #include "wizard/control_ids.h"
 #include "wizard/exit_codes.h"
@@ -61,6 +62,14 @@ int handle_command_line(std::string* arguments) {
   if (!parse_setup_options(args, &g_command_line, &problem)) {
     if (!arguments_ask_for_silence(args))
       platform::ui::message_box(problem + "\r\n\r\n" + kHelpText, platform::ui::kMbIconHand, kWindowTitle);
+    return kExitBadCommandLine;
+  }
+  // The log of an elevated run is written where no other user can redirect
+  // it: refused before anything is touched, the reason in the message box.
+  if (const std::string refusal = platform::log_path_problem(g_command_line.log_file);
+      !g_command_line.log_file.empty() && !refusal.empty()) {
+    if (!g_command_line.silent)
+      platform::ui::message_box(refusal + "：/LOG=" + g_command_line.log_file, platform::ui::kMbIconHand, kWindowTitle);
     return kExitBadCommandLine;
   }
   if (g_command_line.help) {

@@ -15,7 +15,10 @@ extern SetupOptions g_command_line;
 // Reads the program's command line into g_command_line and *arguments (the text
 // after the program's name, for the log). Returns the exit code when the run
 // ends here: kExitBadCommandLine for anything malformed (a message box with
-// the reason and the help, none with /S), 0 for /? or /HELP (the help in a
+// the reason and the help, none with /S) and for a /LOG= file that
+// platform::log_path_problem refuses (a relative or device path, a path
+// through a link or junction: a message box naming the reason, none with
+// /S; no log is written), 0 for /? or /HELP (the help in a
 // message box; with /S into the /LOG= file or nowhere). -1: go on.
 int handle_command_line(std::string* arguments);
 

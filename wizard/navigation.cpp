@@ -44,8 +44,10 @@ bool programs_closed() {
 // again; false then, and page 5 goes no further.
 bool check_folders_and_create_log() {
   uint32_t os_error = 0;
-  switch (install::check_folders(AppFolder, DataFolder, &os_error)) {
+  std::string warning;
+  switch (install::check_folders(AppFolder, DataFolder, &os_error, &warning)) {
     case install::FolderCheck::kUsable:
+      if (!warning.empty()) g_run_log.line(warning);
       if (!programs_closed()) break;
       install::create_uninstall_log(AppFolder);
       return true;

@@ -1,5 +1,6 @@
 #include "wizard/unattended.h"
 
+#include "install/entry_removal.h"
 #include "install/finish.h"
 #include "install/folder_checks.h"
 #include "install/install_log.h"
@@ -86,8 +87,11 @@ int run_unattended(const SetupOptions& options, const std::string& arguments) {
   // Page 5: the folder checks, no program running from the folders, and the
   // log's first record.
   uint32_t os_error = 0;
-  switch (install::check_folders(AppFolder, DataFolder, &os_error)) {
-    case install::FolderCheck::kUsable: break;
+  std::string warning;
+  switch (install::check_folders(AppFolder, DataFolder, &os_error, &warning)) {
+    case install::FolderCheck::kUsable:
+      if (!warning.empty()) g_run_log.line(warning);
+      break;
     case install::FolderCheck::kProgramFolderNotMade:
       view.failure(std::string(install::kProgramFolderRefused) + " " + AppFolder, os_error);
       return finish(kExitFolderNotMade);
@@ -118,7 +122,7 @@ int run_unattended(const SetupOptions& options, const std::string& arguments) {
   if (!failure.empty()) {
     view.failure(failure, os_error);
     // Nothing is rolled back, as in the wizard; only the archive copies go.
-    platform::delete_directory(WorkFolder);
+    install::remove_folder_tree(WorkFolder);
     return finish(kExitInstallStopped);
   }
 

@@ -2,6 +2,7 @@
 
 #include "platform/crypto.h"
 #include "platform/files.h"
+#include "platform/private_folder.h"
 #include "platform/random.h"
 #include "platform/shell.h"
 #include "platform/text.h"
@@ -63,7 +64,9 @@ std::string create_drawn_work_folder(const std::string& work_folder, const std::
 std::string create_work_folder(const std::string& drawn_work_folder) {
   if (drawn_work_folder.size() > 7) platform::create_folder_path(drawn_work_folder.substr(0, drawn_work_folder.size() - 7));
   return create_drawn_work_folder(
-      drawn_work_folder, kWorkFolderKey, [](const std::string& path) { return platform::create_directory(path); },
+      drawn_work_folder, kWorkFolderKey,
+      // Private in the creating call: Administrators and SYSTEM only.
+      [](const std::string& path) { return platform::create_private_folder(path); },
       [](const std::string& path) { return platform::file_exists(path); });
 }
 

@@ -44,7 +44,10 @@ std::string create_drawn_work_folder(const std::string& work_folder, const std::
 
 // create_drawn_work_folder on the file system with kWorkFolderKey, after
 // making the temporary folder if it is missing: the work folder this run now
-// owns, or empty when none could be made. Call it before anything is written
+// owns, created with the private access list in the creating call
+// (platform::create_private_folder: Administrators and SYSTEM only, nothing
+// inherited from a temporary folder every user may write into), or empty
+// when none could be made. Call it before anything is written
 // to the work folder; only a folder it returned may later be deleted.
 std::string create_work_folder(const std::string& drawn_work_folder);
 

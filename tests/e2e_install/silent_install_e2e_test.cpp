@@ -12,6 +12,7 @@
 #include "machine_checks.h"
 #include "platform/files.h"
 #include "platform/shell.h"
+#include "tests/platform/scratch.h"
 #include "wizard/exit_codes.h"
 #include "wizard_driver.h"
 
@@ -395,6 +396,41 @@ TEST(g_command_line, BoxesWithoutSilenceAndTheHelpInTheLogWithIt) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "7\t有程序正在从安装目录中运行，未做任何改动");
   EXPECT_EQ(automation::folder_entries(w.dir()), std::vector<std::string>{"help.log"});
+}
+
+// A /LOG= path another user could redirect ends the run with code 2 before
+// anything is touched: through a folder that is a link (a planted link once
+// had the file where it points deleted and the help written in its place),
+// relative, or a device. Without /S a message box names the reason.
+TEST(g_command_line, ALogPathThatCouldBeRedirectedIsRefused) {
+  WizardDriver w("log refused");
+  const std::string elsewhere = w.dir() + "elsewhere\\";
+  ASSERT_TRUE(platform::create_folder_path(elsewhere));
+  ASSERT_TRUE(platform::write_file(elsewhere + "setup.log", std::vector<std::string>{"not a log"}));
+  ASSERT_TRUE(testing_support::make_folder_link(w.dir() + "logs", elsewhere));
+  const std::vector<std::string> before = automation::folder_entries(w.dir());
+  for (const std::string& log : {w.dir() + "logs\\setup.log", std::string("setup.log"), std::string("\\\\.\\pipe\\x")}) {
+    for (const char* help : {"/? ", ""}) {
+      const SilentRun run = run_setup(automation::setup_exe_path(), std::string("/S ") + help + "\"/LOG=" + log + "\"",
+                                      w.dir(), w.dir());
+      EXPECT_EQ(run.code, static_cast<DWORD>(wizard::kExitBadCommandLine)) << help << log;
+      EXPECT_FALSE(run.window_seen);
+    }
+  }
+  EXPECT_EQ(testing_support::read_file(elsewhere + "setup.log"), "not a log");
+  EXPECT_EQ(automation::folder_entries(w.dir()), before);
+
+  automation::SetupProcess setup;
+  ASSERT_TRUE(setup.start(automation::setup_exe_path(), {{"TEMP", w.dir()}, {"TMP", w.dir()}}, w.dir(),
+                          "\"/LOG=" + w.dir() + "logs\\setup.log\""));
+  automation::MessageBoxInfo box;
+  ASSERT_TRUE(setup.wait_for_message_box(&box));
+  EXPECT_NE(box.text.find("链接"), std::string::npos) << box.text;
+  ASSERT_TRUE(setup.answer(box));
+  DWORD code = 99;
+  ASSERT_TRUE(setup.wait_for_exit(&code));
+  EXPECT_EQ(code, static_cast<DWORD>(wizard::kExitBadCommandLine));
+  EXPECT_EQ(testing_support::read_file(elsewhere + "setup.log"), "not a log");
 }
 
 // Without /S the options preset the pages: the folders on pages 2 and 3 and

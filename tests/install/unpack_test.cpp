@@ -37,8 +37,10 @@ class UnpackPayloads : public ::testing::Test {
   // A failed unpack leaves the log open, as the process would end right after.
   void TearDown() override { uninstall_log::CloseAllTables(); }
 
-  // Page 5's part before the worker starts: both folders and the new log.
+  // Page 5's part before the worker starts: both folders, the new log and
+  // the work folder (the wizard's to make).
   void prepare() {
+    ASSERT_TRUE(install::MakeFolderPath(folders.work));
     ASSERT_TRUE(install::MakeFolderPath(folders.program));
     ASSERT_TRUE(install::MakeFolderPath(folders.database));
     install::create_uninstall_log(folders.program);

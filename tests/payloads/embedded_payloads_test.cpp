@@ -58,7 +58,7 @@ TEST_F(PayloadWriteTest, LengthAndBytesEqualTheBuiltFiles) {
     ASSERT_NE(file, "<missing>");
     ASSERT_GT(file.size(), 0u);
     EXPECT_EQ(install::payload_length(b.payload), file.size());
-    const std::string path = folder_ + "payload.bin";
+    const std::string path = folder_ + "payload" + std::to_string(static_cast<int>(b.payload)) + ".bin";
     ASSERT_TRUE(install::write_payload(b.payload, path));
     EXPECT_TRUE(read_whole(path) == file) << "carried bytes differ from the built file";
   }
@@ -87,18 +87,17 @@ TEST_F(PayloadWriteTest, CreatesTheFileWithEveryByte) {
   EXPECT_TRUE(read_whole(path) == read_whole(PAYLOAD_DRIVER_PACKAGE_FILE));
 }
 
-TEST_F(PayloadWriteTest, ReplacesALongerExistingFileCompletely) {
-  // An old copy longer than the payload: nothing of its tail may remain.
+// A copy laid out beforehand under the archive's name (a user's file in a
+// temporary folder every user may write into) is neither rewritten nor
+// adopted: the write fails and the file keeps what its owner put there.
+TEST_F(PayloadWriteTest, NeverWritesOverAFileLaidOutBeforehand) {
   std::string path = folder_ + "Data_temp.tzp";
-  uint32_t length = install::payload_length(Payload::DatabaseArchive);
   {
     std::ofstream old(path, std::ios::binary);
-    old << std::string(length + 123457, 'x');
+    old << "planted";
   }
-  ASSERT_TRUE(install::write_payload(Payload::DatabaseArchive, path));
-  std::string now = read_whole(path);
-  EXPECT_EQ(now.size(), length);
-  EXPECT_TRUE(now == read_whole(PAYLOAD_DATABASE_ARCHIVE_FILE));
+  EXPECT_FALSE(install::write_payload(Payload::DatabaseArchive, path));
+  EXPECT_EQ(read_whole(path), "planted");
 }
 
 TEST_F(PayloadWriteTest, WritesUnderAChineseFolderName) {

@@ -1,5 +1,7 @@
-// The work folder's access list, read back from the file system: only SYSTEM,
-// the Administrators group and the running user, nothing inherited.
+// The access lists folders are created with, taken apart entry by entry as
+// Windows reads them, and the check that the creating call is the one that
+// takes them. (Wine keeps no access list on disk and enforces none, so a
+// folder's list cannot be read back here.)
 #include "platform/private_folder.h"
 
 #include <windows.h>
@@ -7,14 +9,25 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
+#include <vector>
 
 #include "tests/platform/scratch.h"
 
 namespace {
 
 using testing_support::ScratchFolder;
+
+struct Entry {
+  std::string sid;
+  DWORD mask;
+  BYTE flags;
+  bool operator==(const Entry& o) const { return sid == o.sid && mask == o.mask && flags == o.flags; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Entry& e) {
+  return out << "(" << e.sid << " mask 0x" << std::hex << e.mask << " flags 0x" << int(e.flags) << std::dec << ")";
+}
 
 std::string sid_text(PSID sid) {
   char* text = nullptr;
@@ -24,62 +37,115 @@ std::string sid_text(PSID sid) {
   return out;
 }
 
-std::string running_user() {
-  HANDLE token = nullptr;
-  EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
-  char buffer[256];
-  DWORD size = 0;
-  EXPECT_TRUE(GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size));
-  CloseHandle(token);
-  return sid_text(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
-}
+// The descriptor as Windows builds it from the text: protected or not, and
+// its allow entries in order (any other kind of entry fails the test).
+struct Parsed {
+  bool converted = false;
+  bool is_protected = false;
+  bool null_list = true;
+  std::vector<Entry> entries;
+};
 
-// The descriptor the folder is created with, taken apart as Windows reads it.
-// (Wine stores no access lists on files and answers a read-back with one
-// made from the Unix mode bits, so the file system cannot be asked here.)
-TEST(PrivateFolder, OnlySystemAdministratorsAndTheRunningUserHaveAccess) {
-  const std::string sddl = platform::private_folder_sddl();
+Parsed parse(const std::string& sddl) {
+  Parsed out;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor,
-                                                                   nullptr))
-      << sddl;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+    return out;
+  out.converted = true;
   SECURITY_DESCRIPTOR_CONTROL control = 0;
   DWORD revision = 0;
-  ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
-  EXPECT_TRUE(control & SE_DACL_PROTECTED) << "nothing may be inherited from the temporary folder";
+  GetSecurityDescriptorControl(descriptor, &control, &revision);
+  out.is_protected = (control & SE_DACL_PROTECTED) != 0;
   BOOL present = FALSE, defaulted = FALSE;
   PACL dacl = nullptr;
-  ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
-  ASSERT_TRUE(present);
-  ASSERT_NE(dacl, nullptr) << "a null access list would let everyone in";
-
-  std::set<std::string> allowed;
-  for (DWORD i = 0; i < dacl->AceCount; ++i) {
-    ACE_HEADER* header = nullptr;
-    ASSERT_TRUE(GetAce(dacl, i, reinterpret_cast<void**>(&header)));
-    ASSERT_EQ(header->AceType, ACCESS_ALLOWED_ACE_TYPE) << "entry " << i;
-    // Files written inside (the archives, the driver package) get the same.
-    EXPECT_EQ(header->AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE),
-              OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
-    auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
-    EXPECT_EQ(ace->Mask, static_cast<DWORD>(FILE_ALL_ACCESS));
-    allowed.insert(sid_text(&ace->SidStart));
+  if (GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) && present && dacl) {
+    out.null_list = false;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+      ACE_HEADER* header = nullptr;
+      if (!GetAce(dacl, i, reinterpret_cast<void**>(&header))) continue;
+      EXPECT_EQ(header->AceType, ACCESS_ALLOWED_ACE_TYPE) << sddl << " entry " << i;
+      auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
+      out.entries.push_back({sid_text(&ace->SidStart), ace->Mask, header->AceFlags});
+    }
   }
   LocalFree(descriptor);
-  EXPECT_EQ(allowed, (std::set<std::string>{"S-1-5-18", "S-1-5-32-544", running_user()}));
-
-  ScratchFolder dir;
-  EXPECT_TRUE(platform::create_private_folder(dir.path() + "私有 folder"));
-  EXPECT_TRUE(testing_support::is_folder(dir.path() + "私有 folder"));
+  return out;
 }
 
-TEST(PrivateFolder, RefusesAFolderThatExistsAlready) {
+constexpr BYTE kInherited = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+const char kAdministrators[] = "S-1-5-32-544";
+const char kSystem[] = "S-1-5-18";
+const char kUsers[] = "S-1-5-32-545";
+
+// Each descriptor against the entries it must hold, written out here: who,
+// which rights, inherited by files and folders made inside; protected, so
+// nothing comes from the parent (a temporary folder every user writes into,
+// a volume whose new folders let Authenticated Users modify).
+TEST(FolderAccess, DescriptorsHoldExactlyTheirEntries) {
+  const struct {
+    const char* name;
+    std::string sddl;
+    std::vector<Entry> entries;
+  } cases[] = {
+      {"work folder", platform::private_folder_sddl(),
+       {{kAdministrators, FILE_ALL_ACCESS, kInherited}, {kSystem, FILE_ALL_ACCESS, kInherited}}},
+      {"program folder", platform::program_folder_sddl(),
+       {{kAdministrators, FILE_ALL_ACCESS, kInherited},
+        {kSystem, FILE_ALL_ACCESS, kInherited},
+        // Read and execute as on Program Files: no right to write, append,
+        // delete or change the list.
+        {kUsers, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, kInherited}}},
+  };
+  for (const auto& c : cases) {
+    const Parsed parsed = parse(c.sddl);
+    ASSERT_TRUE(parsed.converted) << c.name << ": " << c.sddl;
+    EXPECT_TRUE(parsed.is_protected) << c.name;
+    EXPECT_FALSE(parsed.null_list) << c.name << ": a null list would let everyone in";
+    EXPECT_EQ(parsed.entries, c.entries) << c.name;
+  }
+  // No entry for the running user: the same user's non-elevated processes
+  // carry that SID too.
+  EXPECT_EQ(platform::private_folder_sddl(), "D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)");
+}
+
+std::vector<std::pair<std::string, std::string>> g_calls;
+
+void record(const std::string& path, const std::string& sddl) { g_calls.push_back({path, sddl}); }
+
+// The descriptor reaches CreateDirectoryA itself: what the creating call got,
+// converted back from the bytes it was handed, holds the entries above; a
+// plain folder gets none (it inherits).
+TEST(FolderAccess, TheCreatingCallTakesTheDescriptor) {
   ScratchFolder dir;
+  g_calls.clear();
+  platform::set_folder_creation_observer(record);
+  const bool made_private = platform::create_private_folder(dir.path() + "私有 folder");
+  const bool made_program = platform::create_folder_with_access(dir.path() + "程序", platform::program_folder_sddl());
+  const bool made_plain = platform::create_directory(dir.path() + "plain");
+  platform::set_folder_creation_observer(nullptr);
+  EXPECT_TRUE(made_private && made_program && made_plain);
+  EXPECT_TRUE(testing_support::is_folder(dir.path() + "私有 folder"));
+  ASSERT_EQ(g_calls.size(), 3u);
+  EXPECT_EQ(g_calls[0].first, dir.path() + "私有 folder");
+  EXPECT_EQ(parse(g_calls[0].second).entries, parse(platform::private_folder_sddl()).entries) << g_calls[0].second;
+  EXPECT_TRUE(parse(g_calls[0].second).is_protected) << g_calls[0].second;
+  EXPECT_EQ(parse(g_calls[1].second).entries, parse(platform::program_folder_sddl()).entries) << g_calls[1].second;
+  EXPECT_TRUE(parse(g_calls[1].second).is_protected) << g_calls[1].second;
+  EXPECT_EQ(g_calls[2], std::make_pair(dir.path() + "plain", std::string()));
+}
+
+// A folder that is there already, a link included, is never taken over.
+TEST(FolderAccess, RefusesAFolderOrLinkThatExistsAlready) {
+  ScratchFolder dir, elsewhere;
   const std::string path = dir.path() + "taken";
   ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+  ASSERT_TRUE(testing_support::make_folder_link(dir.path() + "link", elsewhere.path()));
+  for (const std::string& taken : {path, dir.path() + "link"}) {
+    uint32_t error = 0;
+    EXPECT_FALSE(platform::create_private_folder(taken, &error)) << taken;
+    EXPECT_EQ(error, static_cast<uint32_t>(ERROR_ALREADY_EXISTS)) << taken;
+  }
   uint32_t error = 0;
-  EXPECT_FALSE(platform::create_private_folder(path, &error));
-  EXPECT_EQ(error, static_cast<uint32_t>(ERROR_ALREADY_EXISTS));
   EXPECT_FALSE(platform::create_private_folder(dir.path() + "missing\\child", &error));
   EXPECT_EQ(error, static_cast<uint32_t>(ERROR_PATH_NOT_FOUND));
 }

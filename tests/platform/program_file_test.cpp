@@ -89,16 +89,32 @@ TEST(ReadOnlyFile, ReadsAtOffsetsAndInPiecesInOrder) {
   EXPECT_FALSE(file.read_range(bytes.size() - 100, 101, [](const uint8_t*, uint32_t) { return true; }));
 }
 
-TEST(ReadOnlyFile, CopiesARangeOverALongerFile) {
+// The copy is a new file: a file laid out in advance under the copy's name
+// (a user's, in a temporary folder every user writes into) or a link there
+// is neither written through nor replaced, and the copy fails.
+TEST(ReadOnlyFile, CopiesARangeIntoANewFileOnly) {
   ScratchFolder dir;
   const std::string bytes = pattern(200000);
   ASSERT_TRUE(write_wide(wide(dir.path()) + L"source.bin", bytes));
-  const std::string target = dir.path() + "目标.bin";
-  ASSERT_TRUE(write_wide(wide(target), std::string(300000, 'x')));
   platform::ReadOnlyFile file;
   ASSERT_TRUE(file.open((wide(dir.path()) + L"source.bin").c_str()));
+
+  const std::string target = dir.path() + "目标.bin";
   ASSERT_TRUE(file.copy_range_to_file(70000, 100000, target));
   EXPECT_TRUE(read_file(target) == bytes.substr(70000, 100000));
+
+  const std::string planted = dir.path() + "planted.msi";
+  ASSERT_TRUE(write_wide(wide(planted), "the user's own"));
+  EXPECT_FALSE(file.copy_range_to_file(0, 100, planted));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  EXPECT_EQ(read_file(planted), "the user's own");
+
+  // A link in the copy's place, to a folder elsewhere.
+  ScratchFolder elsewhere;
+  const std::string link = dir.path() + "install_temp.tzp";
+  ASSERT_TRUE(testing_support::make_folder_link(link, elsewhere.path()));
+  EXPECT_FALSE(file.copy_range_to_file(0, 100, link));
+  EXPECT_FALSE(testing_support::is_file(elsewhere.path() + "install_temp.tzp"));
 }
 
 // A file whose path is longer than MAX_PATH opens through its extended-length

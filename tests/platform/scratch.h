@@ -45,12 +45,16 @@ inline std::wstring wide(const std::string& ansi) {
 // is a Unix symbolic link made with ln (Wine's CreateSymbolicLinkA does
 // nothing yet reports success), which Wine shows as a folder with a reparse
 // point, as Windows shows a folder link; on Windows CreateSymbolicLinkA.
-inline bool make_folder_link(const std::string& link, const std::string& target) {
+// The same for a file: Wine shows a Unix link to a file as the file it
+// points to (no reparse point), which is what code that follows links sees.
+inline bool make_file_link(const std::string& link, const std::string& target);
+
+inline bool make_folder_link(const std::string& link, const std::string& target, bool file_link = false) {
   using UnixName = char*(__cdecl*)(const wchar_t*);
   auto unix_name = reinterpret_cast<UnixName>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
   if (!unix_name) {
-    return CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2) != FALSE;
+    return CreateSymbolicLinkA(link.c_str(), target.c_str(), (file_link ? 0 : SYMBOLIC_LINK_FLAG_DIRECTORY) | 0x2) != FALSE;
   }
   auto to_unix = [&](const std::string& path) {
     wchar_t wide[MAX_PATH * 2] = {};
@@ -74,8 +78,13 @@ inline bool make_folder_link(const std::string& link, const std::string& target)
   for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(10)) {
     const DWORD attributes = GetFileAttributesA(link.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) && file_link) return true;
   }
   return false;
+}
+
+inline bool make_file_link(const std::string& link, const std::string& target) {
+  return make_folder_link(link, target, true);
 }
 
 using file_checks::is_file;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/log_path.h"
 #include "platform/os_error.h"
 #include "tests/platform/scratch.h"
 
@@ -68,21 +69,95 @@ TEST(TextLog, LinesOfManyThreadsStayWhole) {
     EXPECT_EQ(line.substr(25, 7) + line.substr(26 + 7), "thread  line " + std::string(200, 'x')) << line;
 }
 
-TEST(TextLog, ReplacesAnEarlierLogAndNeverWritesThroughAHardLink) {
+// An earlier log of the same name is emptied and written again; a file with
+// a second name (a hard link a user made to a file of theirs, or to one only
+// administrators may change) is refused and left as it was.
+TEST(TextLog, ReplacesAnEarlierLogAndRefusesAHardLink) {
   ScratchFolder dir;
   const std::string path = dir.path() + "setup.log";
-  const std::string other = dir.path() + "someone else's file.txt";
-  ASSERT_TRUE(platform::write_file(other, std::vector<std::string>{"keep me"}));
-  ASSERT_TRUE(CreateHardLinkA(path.c_str(), other.c_str(), nullptr));
+  ASSERT_TRUE(platform::write_file(path, std::vector<std::string>{"an earlier run's log, longer than the new one"}));
   {
     platform::TextLog log;
     ASSERT_TRUE(log.open(path));
     log.line("new");
   }
-  EXPECT_EQ(read_file(other), "keep me");
-  const std::vector<std::string> lines = lines_after_bom(read_file(path));
+  std::vector<std::string> lines = lines_after_bom(read_file(path));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(25), "new");
+
+  const std::string linked = dir.path() + "linked.log";
+  const std::string other = dir.path() + "someone else's file.txt";
+  ASSERT_TRUE(platform::write_file(other, std::vector<std::string>{"keep me"}));
+  ASSERT_TRUE(CreateHardLinkA(linked.c_str(), other.c_str(), nullptr));
+  platform::TextLog log;
+  uint32_t error = 0;
+  std::string refusal;
+  EXPECT_FALSE(log.open(linked, &error, &refusal));
+  EXPECT_FALSE(log.is_open());
+  EXPECT_NE(refusal.find("硬链接"), std::string::npos) << refusal;
+  EXPECT_EQ(read_file(other), "keep me");
+  EXPECT_EQ(read_file(linked), "keep me");
+}
+
+// Paths refused on their text alone, before the file system is asked.
+TEST(LogPath, RelativeDeviceAndDottedPathsAreRefused) {
+  const struct {
+    const char* path;
+    bool refused;
+  } cases[] = {
+      {"setup.log", true},
+      {"logs\\setup.log", true},
+      {"C:setup.log", true},       // relative to drive C's current folder
+      {"\\setup.log", true},       // relative to the current drive
+      {"\\\\.\\pipe\\x", true},   // a device
+      {"\\\\.\\C:\\setup.log", true},
+      {"\\\\?\\C:\\setup.log", true}, // verbatim: skips the normalisation the checks assume
+      {"\\??\\C:\\setup.log", true},
+      {"//./pipe/x", true},
+      {"C:\\Windows\\Logs\\..\\..\\Users\\Public\\setup.log", true},
+      {"C:\\Windows\\.\\setup.log", true},
+      {"C:\\Windows\\\\setup.log", true},
+      {"C:\\", true},
+      {"\\\\server", true},
+      {"C:\\Windows\\Logs\\setup.log", false},
+      {"c:/ProgramData/OrvanePelmora/安装.log", false},
+      {"\\\\server\\share\\logs\\setup.log", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(!platform::log_path_text_problem(c.path).empty(), c.refused) << c.path;
+}
+
+// A link or junction at any level of the path, the file itself included, is
+// refused before anything is opened; nothing where it points is deleted or
+// written (a log path through a folder a user replaced with a link once
+// deleted the file there and wrote the log in its place).
+TEST(LogPath, ALinkAtAnyLevelIsRefusedAndWhatItPointsToIsKept) {
+  ScratchFolder dir, elsewhere;
+  ASSERT_TRUE(platform::write_file(elsewhere.path() + "setup.log", std::vector<std::string>{"not a log"}));
+  ASSERT_TRUE(CreateDirectoryA((elsewhere.path() + "sub").c_str(), nullptr));
+  ASSERT_TRUE(platform::write_file(elsewhere.path() + "sub\\setup.log", std::vector<std::string>{"not a log either"}));
+  ASSERT_TRUE(testing_support::make_folder_link(dir.path() + "logs", elsewhere.path()));
+  ASSERT_TRUE(CreateDirectoryA((dir.path() + "real").c_str(), nullptr));
+  ASSERT_TRUE(testing_support::make_file_link(dir.path() + "real\\setup.log", elsewhere.path() + "setup.log"));
+
+  for (const std::string& path : {dir.path() + "logs\\setup.log",      // the log's folder is a link
+                                  dir.path() + "logs\\sub\\setup.log",  // a folder further up is
+                                  dir.path() + "real\\setup.log"}) {    // the file itself is
+    // Wine shows a Unix link to a file as that file: there the open's check
+    // of where the file really lies refuses it.
+    if (path.find("real") == std::string::npos) EXPECT_NE(platform::log_path_problem(path), "") << path;
+    platform::TextLog log;
+    std::string refusal;
+    uint32_t error = 0;
+    EXPECT_FALSE(log.open(path, &error, &refusal)) << path;
+    EXPECT_EQ(error, static_cast<uint32_t>(ERROR_ACCESS_DENIED)) << path;
+    EXPECT_NE(refusal, "") << path;
+    log.line("must go nowhere");
+  }
+  EXPECT_EQ(read_file(elsewhere.path() + "setup.log"), "not a log");
+  EXPECT_EQ(read_file(elsewhere.path() + "sub\\setup.log"), "not a log either");
+  // The same folders without a link on the way are fine.
+  EXPECT_EQ(platform::log_path_problem(dir.path() + "real\\other.log"), "");
 }
 
 TEST(TextLog, ALogThatCannotBeCreatedSaysWhyAndStaysClosed) {

@@ -435,6 +435,24 @@ TEST(Uninstaller, MissingOrDamagedLogNoEntryOrFaultyCommandLineTouchesNothing) {
   }
 }
 
+// A /LOG= path another user could redirect (through a folder that is a
+// link, relative, a device) ends the run with code 2 before anything is
+// touched; the file where a link points keeps what it holds.
+TEST(Uninstaller, ALogPathThatCouldBeRedirectedIsRefused) {
+  FakeInstall f;
+  ASSERT_NO_FATAL_FAILURE(f.lay_out());
+  write(f.outside + "u.log", "not a log");
+  ASSERT_TRUE(make_folder_link(f.dir() + "logs", f.outside));
+  const std::vector<std::string> before = tree(f.dir());
+  for (const std::string& log : {f.dir() + "logs\\u.log", std::string("u.log"), std::string("\\\\.\\pipe\\u")}) {
+    SCOPED_TRACE(log);
+    EXPECT_EQ(f.run("/S \"/LOG=" + log + "\"", false), 2u);
+    EXPECT_EQ(read_file(f.outside + "u.log"), "not a log");
+    EXPECT_EQ(tree(f.dir()), before);
+    EXPECT_TRUE(uninstall_key_exists());
+  }
+}
+
 // A run that cannot remove everything keeps the log, itself and the entry
 // and says so with its exit code; the second run finishes the job; a third
 // one, with nothing installed any more, changes nothing.

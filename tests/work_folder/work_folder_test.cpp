@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/private_folder.h"
 #include "platform/shell.h"
 #include "tests/platform/scratch.h"
 
@@ -112,6 +113,27 @@ TEST(CreateWorkFolder, DrawsAgainWhenTheNameWasTakenSinceTheDraw) {
   EXPECT_TRUE(is_upper_hex(made.substr(temp.path().size(), 6))) << made;
   EXPECT_TRUE(is_folder(made));
     EXPECT_EQ(testing_support::read_file(drawn + "别人的.txt"), "theirs");
+}
+
+std::vector<std::pair<std::string, std::string>> g_created;
+
+void record_creation(const std::string& path, const std::string& sddl) { g_created.push_back({path, sddl}); }
+
+// The work folder is private in the call that makes it: Administrators and
+// SYSTEM only, protected, whatever the temporary folder lets others do (no
+// moment in which another user could open it or lay files out in it).
+TEST(CreateWorkFolder, TheCreatingCallTakesThePrivateAccessList) {
+  ScratchFolder temp;
+  const std::string drawn = temp.path() + "A1B2C3\\";
+  g_created.clear();
+  platform::set_folder_creation_observer(record_creation);
+  const std::string made = wizard::create_work_folder(drawn);
+  platform::set_folder_creation_observer(nullptr);
+  ASSERT_EQ(made, drawn);
+  auto it = std::find_if(g_created.begin(), g_created.end(),
+                         [&](const auto& call) { return call.first == drawn.substr(0, drawn.size() - 1); });
+  ASSERT_NE(it, g_created.end()) << "no call created the work folder";
+  EXPECT_EQ(it->second, platform::private_folder_sddl());
 }
 
 TEST(CreateWorkFolder, MakesTheDrawnFolderWhenItIsFreeAndTheTempFolderIfMissing) {
