@@ -19,7 +19,8 @@
 #    given) and verifies both signatures;
 # 4. installs the setup in a fresh Wine prefix, through the wizard page by
 #    page (a screenshot of each, under Xvfb) and silently, checks what each
-#    left and uninstalls it again (scripts/release/check_install.py);
+#    left and uninstalls it again (scripts/release/check_install.py); the
+#    prefix is removed afterwards unless RELEASE_KEEP_PREFIX=1;
 # 5. writes DIR/OrvanePelmoraSetup.exe, DIR/SHA256SUMS, DIR/report.html (one
 #    self-contained file) and DIR/report.json.
 # --check-only stops after step 1 (the report then covers the payloads only).
@@ -123,6 +124,7 @@ check "build the tools" pass "uninstaller, payload check, table dump and page dr
 sign_file() {  # sign_file <in> <out> <description>
   local args=(sign -pkcs12 "$cert" -readpass "$password_file" -h sha256 -n "$3" -in "$1" -out "$2")
   [ -z "$timestamp" ] || args+=(-ts "$timestamp")
+  rm -f "$2"
   osslsigncode "${args[@]}" >>"$(log_of sign)" 2>&1
 }
 if [ -n "$cert" ]; then
@@ -155,15 +157,16 @@ verify_signature() {  # verify_signature <file> <check name>
 }
 
 # ---- 1. The uninstaller (signed) and the normalised archives
-cp "$uninstaller_built" "$work/Orvane_Uninstall.exe"
 if [ -n "$cert" ]; then
   if sign_file "$uninstaller_built" "$work/Orvane_Uninstall.exe" "Orvane_Uninstall"; then
     check "sign the uninstaller" pass "SHA-256${timestamp:+, time stamp from $timestamp}"
     verify_signature "$work/Orvane_Uninstall.exe" "the uninstaller's signature"
   else
     check "sign the uninstaller" fail "osslsigncode: $(tail -n 2 "$(log_of sign)")"
+    report
   fi
 else
+  cp "$uninstaller_built" "$work/Orvane_Uninstall.exe"
   check "sign the uninstaller" skip "no --sign given: the uninstaller is not signed"
 fi
 fact uninstaller_sha256 "$(sha256sum "$work/Orvane_Uninstall.exe" | cut -d' ' -f1)"
@@ -212,6 +215,7 @@ if ! configure "$work/payloads/program.zip" "$work/payloads/database.zip" "$work
 fi
 check "build the setup" pass "version $version"
 cp "$rb/bin/OrvanePelmoraSetup.exe" "$work/unsigned-setup.exe"
+python3 "$kit/check_install.py" version "$work/unsigned-setup.exe" "$version" | tee -a "$checks" | sed 's/^/release: /'
 setup=$out/OrvanePelmoraSetup.exe
 
 # ---- 3. Signing the setup
@@ -227,6 +231,7 @@ else
   cp "$work/unsigned-setup.exe" "$setup"
   check "sign the setup" skip "no --sign given: the setup is not signed"
 fi
+rm -f "$work/unsigned-setup.exe"
 fact setup_size "$(stat -c %s "$setup")"
 fact setup_sha256 "$(sha256sum "$setup" | cut -d' ' -f1)"
 (cd "$out" && sha256sum OrvanePelmoraSetup.exe >SHA256SUMS)

@@ -11,6 +11,8 @@ as one line "name<TAB>pass|fail<TAB>reason" (the kit's check table).
         with Python's zipfile, not the project's reader), every uninstall.log
         record (LOG_DUMP: table_dump's output), the shortcuts, the four
         registrations, the driver package, the Programs and Features entry
+    check_install.py version SETUP.exe VERSION
+        the version resource carries VERSION (numbers and texts)
     check_install.py removed TAG PREFIX BEFORE.json DRIVER.msi
         the machine after the uninstaller is as BEFORE.json, the driver's
         own files and keys aside
@@ -19,6 +21,7 @@ Folders are Windows paths (C:\\...\\ with the trailing backslash).
 """
 import json
 import os
+import struct
 import re
 import subprocess
 import sys
@@ -27,13 +30,14 @@ import zipfile
 COMPONENTS = ["barcodex.ocx", "BarCode.dll", "gregn50.dll", "ReportX.ocx"]
 UNINSTALL_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
 ENTRY_KEY = UNINSTALL_KEY + "OrvanePelmora"
+HELP_ADDRESS = "https://www.orvane.example/pelmora/help/"
 # Keys Wine itself changes while programs run, whatever they are.
 NOISE = [r"^Software\\Wine\\", r"\\Explorer\\", r"^Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts",
          r"^Software\\Microsoft\\Windows\\CurrentVersion\\Run", r"\\MuiCache", r"^Software\\Microsoft\\Cryptography",
-         r"\\ShellNoRoam", r"^Software\\Classes\\Local Settings"]
+         r"\\ShellNoRoam", r"^Software\\Classes\\Local Settings", r"\\CurrentVersion\\NetworkCards"]
 # The driver package's own traces, which stay by design.
-DRIVER_KEYS = [r"^Software\\ODBC\\", r"^Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\",
-               r"^Software\\Classes\\Installer\\"]
+DRIVER_KEYS = [r"^Software\\ODBC(\\|$)", r"^Software\\Microsoft\\Windows\\CurrentVersion\\Installer(\\|$)",
+               r"^Software\\Classes\\Installer(\\|$)"]
 
 results = []
 
@@ -106,8 +110,14 @@ def snapshot(prefix):
     registry = {}
     for hive in ("system.reg", "user.reg"):
         for key, values in read_registry(prefix, hive).items():
-            if key.lower().startswith("software\\"):
-                registry[hive + ":" + key] = values
+            if not key.lower().startswith("software\\"):
+                continue
+            registry[hive + ":" + key] = values
+            # The file lists a key without values only when it has no
+            # subkeys: its parents exist all the same.
+            parts = key.split("\\")
+            for n in range(1, len(parts)):
+                registry.setdefault(hive + ":" + "\\".join(parts[:n]), {})
     return {"files": sorted(files), "registry": registry}
 
 
@@ -118,6 +128,21 @@ def entries_of(archive):
             raw = info.filename.encode("utf-8" if info.flag_bits & 0x800 else "cp437")
             out.append((raw.decode("gbk"), info, None if info.is_dir() else z.read(info)))
         return out
+
+
+def driver_file_names(msi):
+    """The long names in the package's File table, lower case."""
+    try:
+        text = subprocess.run(["msiinfo", "export", msi, "File"], capture_output=True, text=True,
+                              check=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return set()
+    names = set()
+    for line in text.splitlines()[3:]:
+        cols = line.split("\t")
+        if len(cols) > 2:
+            names.add(cols[2].split("|")[-1].lower())
+    return names
 
 
 def driver_product_code(msi):
@@ -190,24 +215,31 @@ def installed(tag, prefix, program_zip, database_zip, driver_msi, version, progr
               "; ".join(problems[:4]) if problems else
               "%d records: the program folder, every entry of both archives in order, %d shortcut records" %
               (len(records), len(links)))
-        shortcut_problems, shortcuts = [], 0
-        target = (program_folder + "Pelmora_System.exe").encode("gbk").lower()
+        # Every shortcut starts a file of the program folder, or (the help
+        # shortcut) opens the help address (install/shortcuts.cpp).
+        shortcut_problems, targets = [], []
+        wanted = [program_folder.lower(), HELP_ADDRESS]
+        seen = set()
         for r in records:
-            if r[1].lower().endswith(".lnk"):
-                shortcuts += 1
-                try:
-                    with open(unix_path(prefix, r[1]), "rb") as f:
-                        body = f.read().lower()
-                except OSError as e:
-                    shortcut_problems.append("%s: %s" % (r[1], e.strerror))
-                    continue
-                if target not in body and b"orvane_uninstall.exe" not in body and b".chm" not in body \
-                        and b".htm" not in body:
-                    shortcut_problems.append("%s points at none of the installed files" % r[1])
-        check("%s: shortcuts" % tag, shortcuts > 0 and not shortcut_problems,
+            if not r[1].lower().endswith(".lnk") or r[1].lower() in seen:
+                continue
+            seen.add(r[1].lower())
+            try:
+                with open(unix_path(prefix, r[1]), "rb") as f:
+                    body = f.read().lower()
+            except OSError as e:
+                shortcut_problems.append("%s: %s" % (r[1], e.strerror))
+                continue
+            found = [w for w in wanted if w.encode("gbk") in body or w.encode("utf-16-le") in body]
+            if not found:
+                shortcut_problems.append("%s points neither into the program folder nor at the help address" % r[1])
+            else:
+                m = re.search(re.escape(program_folder.lower().encode("gbk")) + rb"[^\0]*", body)
+                targets.append("%s -> %s" % ("\\".join(re.sub(r"\\+", "\\\\", r[1]).split("\\")[-2:]),
+                                             m.group(0).decode("gbk", "replace") if m else found[0]))
+        check("%s: shortcuts" % tag, bool(targets) and not shortcut_problems,
               "; ".join(shortcut_problems) if shortcut_problems else
-              ("%d shortcuts, each pointing into the program folder" % shortcuts if shortcuts else
-               "no shortcut recorded"))
+              ("%d shortcuts: %s" % (len(targets), "; ".join(targets)) if targets else "no shortcut recorded"))
 
     system = read_registry(prefix, "system.reg")
     servers = {}
@@ -242,6 +274,29 @@ def installed(tag, prefix, program_zip, database_zip, driver_msi, version, progr
           (entry.get("DisplayName"), entry.get("DisplayVersion"), entry.get("UninstallString")))
 
 
+def version_resource(exe, version):
+    """The setup's version resource: the fixed numbers and the version texts."""
+    with open(exe, "rb") as f:
+        data = f.read()
+    at = data.find(b"\xbd\x04\xef\xfe")
+    if at < 0:
+        check("version resource", False, "%s has no version resource" % exe)
+        return
+    file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<IIII", data, at + 8)
+    numbers = "%d.%d.%d" % (file_ms >> 16, file_ms & 0xFFFF, file_ls >> 16)
+    problems = []
+    if numbers != version or "%d.%d.%d" % (product_ms >> 16, product_ms & 0xFFFF, product_ls >> 16) != version:
+        problems.append("FILEVERSION/PRODUCTVERSION %s" % numbers)
+    for label in ("FileVersion", "ProductVersion"):
+        m = re.search(re.escape(label.encode("utf-16-le")) + rb"(?:\0\0)+((?:[^\0]\0)+)\0\0", data[max(0, at - 4096):])
+        text = m.group(1).decode("utf-16-le") if m else None
+        if text != version:
+            problems.append("%s text %r" % (label, text))
+    check("version resource", not problems,
+          "; ".join(problems) + ", not " + version if problems else
+          "FILEVERSION, PRODUCTVERSION, FileVersion and ProductVersion are %s" % version)
+
+
 def noisy(key):
     name = key.split(":", 1)[1]
     return any(re.search(p, name, re.I) for p in NOISE)
@@ -259,11 +314,20 @@ def removed(tag, prefix, before_file, driver_msi):
         return any(re.search(p, name, re.I) for p in driver)
 
     new_files = sorted(set(after["files"]) - set(before["files"]))
+    # The driver package's files stay, and the folders holding only them.
+    names = driver_file_names(driver_msi)
+    kept = {p for p in new_files if os.path.basename(p).lower() in names}
+    for p in sorted(new_files, key=len, reverse=True):
+        inside = [q for q in new_files if q.startswith(p + "/")]
+        if inside and all(q in kept for q in inside):
+            kept.add(p)
+    new_files = [p for p in new_files if p not in kept]
     gone_files = sorted(set(before["files"]) - set(after["files"]))
     problems = ["left behind: %s" % p for p in new_files] + ["missing now: %s" % p for p in gone_files]
     check("%s: files as before" % tag, not problems,
           "; ".join(problems[:6]) + (" ..." if len(problems) > 6 else "") if problems else
-          "%d paths outside C:\\windows and the temporary folders, the same as before" % len(after["files"]))
+          "%d paths outside C:\\windows and the temporary folders as before%s" %
+          (len(before["files"]), ", the driver package's %d aside" % len(kept) if kept else ""))
     problems = []
     for key in sorted(set(before["registry"]) | set(after["registry"])):
         if noisy(key) or driver_key(key):
@@ -288,7 +352,9 @@ def main(argv):
         with open(argv[3], "w", encoding="utf-8", errors="surrogateescape") as f:
             json.dump(snapshot(argv[2]), f)
         return 0
-    if len(argv) == 12 and argv[1] == "installed":
+    if len(argv) == 4 and argv[1] == "version":
+        version_resource(argv[2], argv[3])
+    elif len(argv) == 11 and argv[1] == "installed":
         installed(*argv[2:])
     elif len(argv) == 6 and argv[1] == "removed":
         removed(*argv[2:])

@@ -16,13 +16,17 @@ checks=$work/install-checks.tsv facts=$work/install-facts.tsv
 check() { printf '%s\t%s\t%s\n' "$1" "$2" "$(printf '%s' "$3" | tr '\t\n' '  ')" >>"$checks"; echo "[$2] $1: $3"; }
 fact() { printf '%s\t%s\n' "$1" "$2" >>"$facts"; }
 
-export WINEPREFIX=$work/prefix HOME=$work/home LOCPATH=$build/locale LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8
+export WINEPREFIX=$work/prefix HOME=$work/home LOCPATH=$build/locale
 export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 rm -rf "$WINEPREFIX" "$HOME"
 mkdir -p "$HOME" "$shots" "$work/signals" "$work/logs"
 program_folder='C:\Program Files\PelmoraSystem\'
 database_folder='C:\Program Files\PelmoraSystem\mysql\'
 z() { echo "Z:${1//\//\\}"; }
+# Windows programs run in the zh_CN locale (ANSI code page 936), generated
+# under the build tree; the shell itself keeps its own.
+wine() { LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8 command wine "$@"; }
+wineboot() { LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8 command wineboot "$@"; }
 
 display=
 for n in $(seq 151 250); do
@@ -36,6 +40,7 @@ cleanup() {
   for p in $driver_pid $setup_pid; do kill "$p" 2>/dev/null || true; done
   wineserver -k >/dev/null 2>&1 || true
   kill "$xvfb" 2>/dev/null || true
+  [ "${RELEASE_KEEP_PREFIX:-0}" = 1 ] || rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
 for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.05; done
@@ -81,6 +86,7 @@ step_us() {  # step_us <times file> <step>: the step's microseconds
 # ---- Through the wizard, page by page
 echo "the wizard on :$display"
 rm -f "$work/steps-wizard.txt" "$work/signals"/shot*
+: >"$work/page_driver.out"
 SETUP_STEP_TIMES=$(z "$work/steps-wizard.txt") wine "$setup" </dev/null >/dev/null 2>&1 &
 setup_pid=$!
 wine "$build/tests/navigation/page_driver.exe" walk "$program_folder" "$database_folder" "$(z "$work/signals")" \

@@ -6,11 +6,12 @@
 //
 // page_driver walk <program folder> <database folder> <signal folder>
 // The release kit's installation through every page: as above, but the
-// shortcuts keep the wizard's defaults and Finish is pressed on page 7. On
-// each page it prints "page N" and waits (up to 10 minutes) for the file
-// <signal folder>\shotN, which the kit makes once it has photographed the
-// page. Prints "page5_ms M", the milliseconds from Next on page 4 until the
-// copying has finished (polled every 20 ms), and "finished" after Finish.
+// shortcuts keep the wizard's defaults and Finish (the third button) is
+// pressed on page 7. On each page it prints "page N" and waits (up to 10
+// minutes) for the file <signal folder>\shotN, which the kit makes once it
+// has photographed the page. Prints "page5_ms M", the milliseconds from Next
+// on page 4 until the copying has finished (polled every 20 ms), and
+// "finished" after Finish.
 #include <windows.h>
 
 #include <cstdio>
@@ -87,8 +88,11 @@ int walk(const char* program, const char* database, const std::string& signals) 
     if (now == 2) type(wizard::ids::kProgramFolderEdit, program);
     if (now == 3) type(wizard::ids::kDatabaseFolderEdit, database);
     const DWORD clicked = GetTickCount();
+    if (now == 7) {
+      click(wizard::ids::kExitButton);  // Finish
+      break;
+    }
     click(wizard::ids::kNextButton);
-    if (now == 7) break;
     settle(180000);
     if (now == 4) {
       for (int waited = 0; !copying_done(); waited += 20) {
