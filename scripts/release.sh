@@ -112,13 +112,13 @@ configure() {  # configure <program> <database> <driver>
 build_targets() { cmake --build "$rb" -j"$(nproc)" --target "$@" >>"$(log_of build)" 2>&1; }
 echo "release: building the tools in $rb (log: $(log_of build))"
 if ! configure "$program" "$database" "$driver" ||
-   ! build_targets uninstaller_exe payload_check table_dump page_driver wine_prefix; then
+   ! build_targets uninstaller_exe payload_check table_dump wine_prefix; then
   check "build the tools" fail "the configure or build failed: $(tail -n 5 "$(log_of build)")"
   report
 fi
 uninstaller_built=$(find "$rb/bin" "$rb/uninstaller" -maxdepth 2 -name Orvane_Uninstall.exe 2>/dev/null | head -n1)
 [ -n "$uninstaller_built" ] || { check "build the tools" fail "no Orvane_Uninstall.exe in $rb"; report; }
-check "build the tools" pass "uninstaller, payload check, table dump and page driver built in $rb"
+check "build the tools" pass "uninstaller, payload check and table dump built in $rb"
 
 # ---- Signing helpers
 sign_file() {  # sign_file <in> <out> <description>
@@ -209,7 +209,7 @@ failed && report
 # ---- 2. The setup, built with those payloads
 echo "release: building the setup"
 if ! configure "$work/payloads/program.zip" "$work/payloads/database.zip" "$work/payloads/driver.msi" ||
-   ! build_targets setup_exe; then
+   ! build_targets setup_exe page_driver; then
   check "build the setup" fail "the configure or build failed: $(tail -n 5 "$(log_of build)")"
   report
 fi

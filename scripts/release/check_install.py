@@ -125,8 +125,8 @@ def entries_of(archive):
     with zipfile.ZipFile(archive) as z:
         out = []
         for info in z.infolist():
-            raw = info.filename.encode("utf-8" if info.flag_bits & 0x800 else "cp437")
-            out.append((raw.decode("gbk"), info, None if info.is_dir() else z.read(info)))
+            name = info.filename if info.flag_bits & 0x800 else info.filename.encode("cp437").decode("gbk")
+            out.append((name, info, None if info.is_dir() else z.read(info)))
         return out
 
 

@@ -3,12 +3,12 @@
 # Makes archives from the demo payloads the way vendors' tools make them, runs
 # scripts/release.sh --check-only on them and checks its exit code, report and
 # normalised archives:
-#   no_folder_entries  both archives zipped with `zip -D`, the program
-#                      archive's folder entries also moved behind their
-#                      contents: accepted, folder entries listed as added
+#   no_folder_entries  both archives zipped with `zip -D`: accepted, folder
+#                      entries listed as added
 #   utf8_names         names stored UTF-8 with flag bit 11 (as Windows tools,
-#                      7-Zip, Go and macOS store them), plus a Chinese folder:
-#                      accepted, names listed as stored as GBK
+#                      7-Zip, Go and macOS store them), plus a Chinese folder
+#                      whose entry comes after its content: accepted, names
+#                      listed as stored as GBK, the folder entry as moved
 #   no_gbk_form        one name holds a character GBK lacks: refused, naming
 #                      the entry and the character
 #   broken_rule        the program archive lacks ReportX.ocx: refused with the
@@ -17,7 +17,8 @@
 # normalising is what makes it pass) and every entry of the normalised archive
 # holds the input's bytes (read with Python's zipfile), the uninstaller aside.
 set -u
-src=$1 work=$2/$3 case=$3 program=$4 database=$5 driver=$6 wine_run=$7 checker=$8
+src=$1 work=$2/$3 case=$3 program=$(realpath "$4") database=$(realpath "$5") driver=$(realpath "$6")
+wine_run=$7 checker=$8
 rm -rf "$work" && mkdir -p "$work/in" || exit 2
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -30,10 +31,8 @@ source, target, mode = sys.argv[1:4]
 with zipfile.ZipFile(source) as z:
     items = [(i, z.read(i)) for i in z.infolist()]
 def name_of(i):
-    return i.filename.encode("utf-8" if i.flag_bits & 0x800 else "cp437").decode("gbk")
+    return i.filename if i.flag_bits & 0x800 else i.filename.encode("cp437").decode("gbk")
 with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as out:
-    if mode == "folders_last":
-        items = [x for x in items if not x[0].is_dir()] + [x for x in items if x[0].is_dir()]
     for info, data in items:
         if mode == "drop_reportx" and info.filename.lower() == "reportx.ocx":
             continue
@@ -43,8 +42,9 @@ with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as out:
         new.compress_type = info.compress_type
         out.writestr(new, data)
     if mode in ("utf8", "no_gbk"):
-        out.writestr(zipfile.ZipInfo("文档/", (2026, 1, 2, 3, 4, 6)), b"")
+        # The folder's own entry after its content, as some tools write it.
         out.writestr(zipfile.ZipInfo("文档/使用说明.txt", (2026, 1, 2, 3, 4, 6)), "收银台使用说明".encode("utf-8"))
+        out.writestr(zipfile.ZipInfo("文档/", (2026, 1, 2, 3, 4, 6)), b"")
     if mode == "no_gbk":
         out.writestr(zipfile.ZipInfo("文档/表情😀.txt", (2026, 1, 2, 3, 4, 6)), b"smile")
 EOF
@@ -61,15 +61,16 @@ zip_without_folders() {
 expect_accepted=1
 case $case in
   no_folder_entries)
-    zip_without_folders "$program" "$work/in/folderless.zip"
-    make_archive "$work/in/folderless.zip" "$work/in/program.zip" folders_last
+    zip_without_folders "$program" "$work/in/program.zip"
     zip_without_folders "$database" "$work/in/database.zip"
     expect_change="folder entry '"
+    expect_change2="folder entry 'Help/images/' added"
     raw_rule="every folder entry ahead of the entries inside it" ;;
   utf8_names)
     make_archive "$program" "$work/in/program.zip" utf8
     make_archive "$database" "$work/in/database.zip" utf8
     expect_change="name '文档/使用说明.txt' (UTF-8 flag) stored as GBK"
+    expect_change2="folder entry '文档/' moved ahead of '文档/使用说明.txt'"
     raw_rule="entry names in GBK" ;;
   no_gbk_form)
     make_archive "$program" "$work/in/program.zip" no_gbk
@@ -97,13 +98,14 @@ if [ $expect_accepted = 1 ]; then
   # The raw archive breaks the rule the normalising repairs.
   raw=$("$wine_run" "$checker" program "Z:$work/in/program.zip" 2>&1)
   printf '%s\n' "$raw" | grep -qF "rule \"$raw_rule\"" || fail "the raw program archive is not refused for '$raw_rule': $raw"
-  python3 - "$work" "$expect_change" <<'EOF' || exit 1
+  python3 - "$work" "$expect_change" "$expect_change2" <<'EOF' || exit 1
 import html as markup, json, sys, zipfile
-work, expect_change = sys.argv[1:3]
+work, expect_change, expect_change2 = sys.argv[1:4]
 report = json.load(open(work + "/out/report.json", encoding="utf-8"))
 assert report["result"] == "pass", report["failed"]
 changes = report["normalised"]["program"]["changes"]
 assert any(expect_change in c for c in changes), ("no change like %r in %r" % (expect_change, changes))
+assert expect_change2 in changes, ("no change %r in %r" % (expect_change2, changes))
 assert any("replaced by this project's uninstaller" in c for c in changes), changes
 html = open(work + "/out/report.html", encoding="utf-8").read()
 assert 'id="verdict" class="pass"' in html
@@ -112,7 +114,7 @@ def entries(path):
     with zipfile.ZipFile(path) as z:
         out = {}
         for i in z.infolist():
-            name = i.filename.encode("utf-8" if i.flag_bits & 0x800 else "cp437").decode("gbk")
+            name = i.filename if i.flag_bits & 0x800 else i.filename.encode("cp437").decode("gbk")
             out[name] = (i.is_dir(), None if i.is_dir() else z.read(i), i.flag_bits & 0x800, i.date_time)
         return out
 for kind in ("program", "database"):
