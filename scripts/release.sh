@@ -144,7 +144,11 @@ if [ -n "$cert" ]; then
   fact signer_not_after "$(sed -n 's/^notAfter=//p' "$work/signer.txt")"
   fact signer_sha256 "$(sed -n 's/^sha256 Fingerprint=//Ip' "$work/signer.txt")"
   fact timestamp "${timestamp:-none}"
-  check "read the certificate" pass "$(sed -n 's/^subject=//p' "$work/signer.txt")"
+  if openssl x509 -in "$work/signer-chain.pem" -noout -checkend 0 >/dev/null 2>&1; then
+    check "read the certificate" pass "$(sed -n 's/^subject=//p' "$work/signer.txt"), valid until $(sed -n 's/^notAfter=//p' "$work/signer.txt")"
+  else
+    check "read the certificate" fail "the certificate expired on $(sed -n 's/^notAfter=//p' "$work/signer.txt")"
+  fi
 fi
 verify_signature() {  # verify_signature <file> <check name>
   local log=$work/logs/verify-$(basename "$1").log
