@@ -35,7 +35,7 @@ HELP_ADDRESS = "https://www.orvane.example/pelmora/help/"
 NOISE = [r"^Software\\Wine\\", r"\\Explorer\\", r"^Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts",
          r"^Software\\Microsoft\\Windows\\CurrentVersion\\Run", r"\\MuiCache", r"^Software\\Microsoft\\Cryptography",
          r"\\ShellNoRoam", r"^Software\\Classes\\Local Settings", r"\\CurrentVersion\\NetworkCards"]
-# The driver package's own traces, which stay by design.
+# The driver package's own traces: it stays installed when the program goes.
 DRIVER_KEYS = [r"^Software\\ODBC(\\|$)", r"^Software\\Microsoft\\Windows\\CurrentVersion\\Installer(\\|$)",
                r"^Software\\Classes\\Installer(\\|$)"]
 
