@@ -56,8 +56,10 @@ if [ -z "$cert" ] && { [ -n "$password_file" ] || [ -n "$timestamp" ]; }; then
 fi
 version_given=${version:-}
 version=${version:-1.0.0}
-if ! [[ $version =~ ^[0-9]{1,5}\.[0-9]{1,5}\.[0-9]{1,5}$ ]]; then
-  echo "release: --version must be major.minor.patch (numbers), not '$version'" >&2; exit 2
+# Each part is a 16-bit field of the version resource.
+if ! [[ $version =~ ^(0|[1-9][0-9]{0,4})\.(0|[1-9][0-9]{0,4})\.(0|[1-9][0-9]{0,4})$ ]] ||
+   [ "${BASH_REMATCH[1]}" -gt 65535 ] || [ "${BASH_REMATCH[2]}" -gt 65535 ] || [ "${BASH_REMATCH[3]}" -gt 65535 ]; then
+  echo "release: --version must be major.minor.patch, each a number up to 65535, not '$version'" >&2; exit 2
 fi
 
 "$src/scripts/setup.sh" || exit 1
