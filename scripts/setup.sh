@@ -9,6 +9,7 @@ PACKAGES=(
   wine wine32:i386 wine64 xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
   wixl msitools zip unzip googletest locales cmake make
   g++ g++-multilib zlib1g-dev
+  python3 osslsigncode openssl ca-certificates chromium
 )
 
 # `setup.sh --list` prints the packages, one a line, and changes nothing

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# install_run.sh BUILD SETUP WORK SHOTS VERSION
+# The release kit's real installation: in a fresh Wine prefix (WORK/prefix,
+# zh_CN locale, on a private Xvfb display) the setup is installed through the
+# wizard, page by page, with a screenshot of each page saved as
+# SHOTS/page<N>.png; checked; uninstalled; checked again; then installed
+# silently, checked, uninstalled and checked. The checks go to
+# WORK/install-checks.tsv, the timings and exit codes to
+# WORK/install-facts.tsv (both "name<TAB>...").
+set -uo pipefail
+build=$1 setup=$2 work=$3 shots=$4 version=$5
+kit=$(cd "$(dirname "$0")" && pwd)
+checks=$work/install-checks.tsv facts=$work/install-facts.tsv
+: >"$checks"
+: >"$facts"
+check() { printf '%s\t%s\t%s\n' "$1" "$2" "$(printf '%s' "$3" | tr '\t\n' '  ')" >>"$checks"; echo "[$2] $1: $3"; }
+fact() { printf '%s\t%s\n' "$1" "$2" >>"$facts"; }
+
+export WINEPREFIX=$work/prefix HOME=$work/home LOCPATH=$build/locale
+export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
+rm -rf "$WINEPREFIX" "$HOME"
+mkdir -p "$HOME" "$shots" "$work/signals" "$work/logs"
+program_folder='C:\Program Files\PelmoraSystem\'
+database_folder='C:\Program Files\PelmoraSystem\mysql\'
+z() { echo "Z:${1//\//\\}"; }
+# Windows programs run in the zh_CN locale (ANSI code page 936), generated
+# under the build tree; the shell itself keeps its own.
+wine() { LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8 command wine "$@"; }
+wineboot() { LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8 command wineboot "$@"; }
+
+display=
+for n in $(seq 151 250); do
+  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=$n; break; fi
+done
+[ -n "$display" ] || { check "install: X display" fail "no free X display"; exit 1; }
+Xvfb :$display -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+setup_pid= driver_pid=
+cleanup() {
+  for p in $driver_pid $setup_pid; do kill "$p" 2>/dev/null || true; done
+  wineserver -k >/dev/null 2>&1 || true
+  kill "$xvfb" 2>/dev/null || true
+  [ "${RELEASE_KEEP_PREFIX:-0}" = 1 ] || rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.05; done
+export DISPLAY=:$display
+
+# Every Windows process of the prefix has ended (the uninstaller's copy, msiexec).
+settle() { timeout 300 wineserver -w >/dev/null 2>&1 || true; }
+
+echo "making a fresh prefix in $WINEPREFIX"
+wineboot -i </dev/null >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d 'x11,null' /f </dev/null >/dev/null 2>&1
+settle
+[ -d "$WINEPREFIX/drive_c" ] || { check "install: fresh Wine prefix" fail "wineboot made no prefix"; exit 1; }
+python3 "$kit/check_install.py" snapshot "$WINEPREFIX" "$work/before.json"
+
+dump_log() {  # dump_log <file>: uninstall.log as table_dump prints it
+  wine "$build/uninstall_log/tools/table_dump.exe" "${program_folder}uninstall.log" >"$1" 2>>"$work/logs/table_dump.log"
+}
+check_installed() {  # check_installed <tag>
+  dump_log "$work/uninstall-log-$1.txt"
+  python3 "$kit/check_install.py" installed "$1" "$WINEPREFIX" "$work/payloads/program.zip" \
+    "$work/payloads/database.zip" "$work/payloads/driver.msi" "$version" "$program_folder" "$database_folder" \
+    "$work/uninstall-log-$1.txt" >>"$checks"
+}
+uninstall() {  # uninstall <tag>
+  local unix_uninstaller
+  unix_uninstaller="$WINEPREFIX/drive_c/Program Files/PelmoraSystem/Orvane_Uninstall.exe"
+  if [ ! -f "$unix_uninstaller" ]; then
+    check "$1: uninstall" fail "no Orvane_Uninstall.exe in the program folder"
+    return
+  fi
+  wine "${program_folder}Orvane_Uninstall.exe" /S "/LOG=$(z "$work/logs/uninstall-$1.log")" </dev/null >/dev/null 2>&1
+  local rc=$?
+  settle  # its temporary copy does the work and writes the last lines
+  if [ $rc = 0 ]; then check "$1: uninstall" pass "Orvane_Uninstall.exe /S ended with 0"
+  else check "$1: uninstall" fail "Orvane_Uninstall.exe /S ended with $rc (log: logs/uninstall-$1.log)"; fi
+  python3 "$kit/check_install.py" removed "$1" "$WINEPREFIX" "$work/before.json" "$work/payloads/driver.msi" >>"$checks"
+}
+step_us() {  # step_us <times file> <step>: the step's microseconds
+  awk -v s="$2" '$1 == s { print $2; exit }' "$1" 2>/dev/null | tr -d '\r'
+}
+
+# ---- Through the wizard, page by page
+echo "the wizard on :$display"
+rm -f "$work/steps-wizard.txt" "$work/signals"/shot*
+: >"$work/page_driver.out"
+SETUP_STEP_TIMES=$(z "$work/steps-wizard.txt") wine "$setup" </dev/null >/dev/null 2>&1 &
+setup_pid=$!
+wine "$build/tests/navigation/page_driver.exe" walk "$program_folder" "$database_folder" "$(z "$work/signals")" \
+  </dev/null >"$work/page_driver.out" 2>&1 &
+driver_pid=$!
+shots_taken=0
+for page in 0 1 2 3 4 5 6 7; do
+  while ! tr -d '\r' <"$work/page_driver.out" | grep -qx "page $page"; do
+    kill -0 "$driver_pid" 2>/dev/null || break 2
+    sleep 0.2
+  done
+  sleep 1.5  # let the page paint before it is photographed
+  import -window root -crop 600x400+100+100 +repage "$shots/page$page.png" && shots_taken=$((shots_taken + 1))
+  touch "$work/signals/shot$page"
+done
+wait "$driver_pid"; driver_rc=$?
+driver_pid=
+wait "$setup_pid"; setup_rc=$?
+setup_pid=
+settle
+tr -d '\r' <"$work/page_driver.out" >"$work/logs/page_driver.log"
+if [ $shots_taken = 8 ] && [ $driver_rc = 0 ] && [ $setup_rc = 0 ]; then
+  check "wizard: eight pages" pass "8 screenshots; Finish pressed; the setup ended with 0"
+else
+  check "wizard: eight pages" fail "$shots_taken of 8 screenshots; the page driver ended with $driver_rc ($(tail -n1 "$work/logs/page_driver.log")), the setup with $setup_rc"
+fi
+page5=$(sed -n 's/^page5_ms //p' "$work/logs/page_driver.log")
+fact page5_ms "${page5:-}"
+main=$(step_us "$work/steps-wizard.txt" main) painted=$(step_us "$work/steps-wizard.txt" painted)
+c0=$(step_us "$work/steps-wizard.txt" check_begin) c1=$(step_us "$work/steps-wizard.txt" check_end)
+[ -n "$main" ] && [ -n "$painted" ] && fact first_window_ms "$(( (painted - main) / 1000 ))"
+[ -n "$c0" ] && [ -n "$c1" ] && fact startup_check_ms "$(( (c1 - c0) / 1000 ))"
+if [ -n "$c1" ] && [ -n "$(step_us "$work/steps-wizard.txt" toolkit)" ]; then
+  check "start-up check of the signed setup" pass "the wizard passed its payload check in $(( (c1 - c0) / 1000 )) ms and went on to its window"
+else
+  check "start-up check of the signed setup" fail "the wizard did not get past its payload check (step times: $(tr '\n' ' ' <"$work/steps-wizard.txt" 2>/dev/null))"
+fi
+check_installed wizard
+uninstall wizard
+
+# ---- Silently
+echo "the silent installation"
+wine "$setup" /S "/LOG=$(z "$work/logs/silent-setup.log")" </dev/null >/dev/null 2>&1
+silent_rc=$?
+settle
+fact silent_exit_code "$silent_rc"
+if [ $silent_rc = 0 ]; then check "silent: /S" pass "OrvanePelmoraSetup.exe /S ended with 0"
+else check "silent: /S" fail "OrvanePelmoraSetup.exe /S ended with $silent_rc (log: logs/silent-setup.log)"; fi
+check_installed silent
+uninstall silent
+exit 0
