@@ -2,6 +2,7 @@
 
 #include "install/install_log.h"
 #include "install/make_folder_path.h"
+#include "install/path_rules.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/os_error.h"
@@ -49,6 +50,11 @@ uint32_t first_missing_level_error(const std::string& folder) {
 
 FolderCheck check_folders_and_create_log(const std::string& program_folder, const std::string& database_folder,
                                          uint32_t* os_error) {
+  // The uninstaller's own rules first: a folder it would refuse to remove is
+  // never made, nor anything above it.
+  if (os_error) *os_error = 0;
+  if (canonical_path(program_folder).empty()) return FolderCheck::kProgramFolderNotMade;
+  if (canonical_path(database_folder).empty()) return FolderCheck::kDatabaseFolderNotMade;
   if (!folder_usable(program_folder)) {
     if (os_error) *os_error = first_missing_level_error(program_folder);
     return FolderCheck::kProgramFolderNotMade;

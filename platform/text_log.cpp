@@ -60,6 +60,29 @@ bool TextLog::open(const std::string& path, uint32_t* os_error) {
   return true;
 }
 
+bool TextLog::open_to_append(const std::string& path, uint32_t* os_error) {
+  close();
+  // The link itself is opened, never what it points to; then refused.
+  HANDLE h = CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return open(path, os_error);
+    if (os_error) *os_error = error;
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+      info.nNumberOfLinks != 1) {
+    if (os_error) *os_error = ERROR_ACCESS_DENIED;
+    CloseHandle(h);
+    return false;
+  }
+  handle_ = reinterpret_cast<intptr_t>(h);
+  return true;
+}
+
 void TextLog::line(const std::string& text) {
   std::lock_guard<ExclusiveLock> guard(g_log_lock);
   if (!handle_) return;

@@ -19,6 +19,13 @@ class TextLog {
   // that fails (the file is in use) so does open. False, with the OS error in *os_error when given, when the file
   // cannot be created; the log then stays closed and line() does nothing.
   bool open(const std::string& path, uint32_t* os_error = nullptr);
+  // Opens path to add lines after those already there (the lines another
+  // process of the same run wrote), or creates it as open() does when there
+  // is no file of that name. An entry that is a link or a file with more
+  // than one name is refused, never written through. False, with the OS
+  // error in *os_error when given, when it cannot be opened; the log then
+  // stays closed.
+  bool open_to_append(const std::string& path, uint32_t* os_error = nullptr);
   bool is_open() const { return handle_ != 0; }
 
   // Writes "YYYY-MM-DD HH:MM:SS.mmm  " (local time), text converted from the

@@ -11,6 +11,8 @@ extern const char kTitle[];
 extern const char kQuestion[];
 extern const char kNotInstalled[];
 extern const char kCannotStart[];
+// The copy was started but ended without its answer: what it removed is not known.
+extern const char kCopyGaveNoAnswer[];
 extern const char kBadCommandLine[];
 
 // The log at path is missing / damaged; nothing was removed.

@@ -13,6 +13,7 @@ enum ExitCode : int {
   kExitSetupDamaged = 4,      // a payload failed the start-up check; nothing touched
   kExitAlreadyRunning = 5,    // another setup is running; nothing touched
   kExitDriverFailed = 6,      // the driver package's installation failed
+  kExitInstalledIncomplete = 8,  // installed, but a component, a shortcut or the uninstall entry is missing
 };
 
 }  // namespace wizard
