@@ -19,10 +19,11 @@ extern const char kDatabaseFolderRefused[];
 // Each folder must be one the uninstaller accepts (canonical_path is not
 // empty: a local X:\ path without "." or ".." parts, a trailing dot or blank,
 // or a device name; refused before anything is made, *os_error 0) and name an
-// existing folder or one MakeFolderPath can make, the program folder first. Only when both are usable is the uninstall log
-// created with its first record (create_uninstall_log). On a refusal
-// *os_error (when given) gets the OS error behind it: that of creating the
-// first level of the folder that is missing.
+// existing folder or one MakeFolderPath can make, the program folder first.
+// Only when both are usable is the uninstall log created with its first
+// record (create_uninstall_log). On a refusal of the latter kind *os_error
+// (when given) gets the OS error behind it: that of creating the first level
+// of the folder that is missing.
 FolderCheck check_folders_and_create_log(const std::string& program_folder, const std::string& database_folder,
                                          uint32_t* os_error = nullptr);
 

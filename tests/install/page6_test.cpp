@@ -136,7 +136,8 @@ TEST(Registration, AComponentThatDoesNotRegisterIsNamed) {
   const std::string app = fresh_folder("registration_missing") + "app\\";
   ASSERT_TRUE(install::MakeFolderPath(app));
   for (const DemoComServer& com : kDemoComServers)
-    if (std::string(com.file_name) != "gregn50.dll") copy(std::string(DEMO_BIN_DIR) + "/" + com.file_name, app + com.file_name);
+    if (std::string(com.file_name) != "gregn50.dll")
+      copy(std::string(DEMO_BIN_DIR) + "/" + com.file_name, app + com.file_name);
   FailureView view;
   EXPECT_FALSE(install::register_components(app, view));
   EXPECT_EQ(view.failures, std::vector<std::string>{"组件未注册：gregn50.dll"});

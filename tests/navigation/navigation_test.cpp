@@ -417,7 +417,8 @@ TEST(CopyPage, RejectedFolderReturnsToItsPageEnteredAfresh) {
     expect_page(w, c.page);
     if (c.page == 2) {
       // Entered afresh: an emptied program box gets its default again.
-      EXPECT_EQ(w.text(wizard::ids::kProgramFolderEdit), std::string(c.program).empty() ? kDefaultProgramFolder : path(c.program));
+      EXPECT_EQ(w.text(wizard::ids::kProgramFolderEdit),
+                std::string(c.program).empty() ? kDefaultProgramFolder : path(c.program));
     }
     EXPECT_EQ(nav_test::is_folder(path(c.program)), c.program_made);
     EXPECT_FALSE(nav_test::is_file(path(c.program) + "uninstall.log"));
