@@ -195,11 +195,13 @@ class Run {
     // can go only once it has ended; else Windows removes it at its next start.
     const bool first_ended = platform::wait_for_first_process(options_.waiter_handle, kFirstProcessWaitMs);
     if (complete && first_ended) {
+      // What was left to the next start goes now when it can.
       Outcome last;
       const std::string own_file = checked.program_folder + "\\" + install::kUninstallerFile;
-      if (!remove_own_file(own_file, &last, noted)) note("将在 Windows 下次启动时删除：" + own_file);
-      if (!remove_folder_if_empty(checked.entry.program_folder, &last, noted))
-        note("将在 Windows 下次启动时删除（届时若已为空）：" + checked.program_folder);
+      if (!parked_.empty()) platform::delete_file(parked_);
+      if (platform::file_exists(own_file) && !remove_own_file(own_file, &last, noted))
+        note("将在 Windows 下次启动时删除：" + own_file);
+      if (platform::file_exists(checked.program_folder)) remove_folder_if_empty(checked.entry.program_folder, &last, noted);
     }
     // The log's last line, as in every run: the code the first process returned.
     note("退出代码 " + std::to_string(code));
@@ -228,30 +230,53 @@ class Run {
   }
 
   // After a complete removal, before the answer: the database folder when
-  // empty; the log now (the records are read); the uninstaller (still the
-  // first process's running file) and the program folder scheduled for
-  // Windows' next start, the file first; then the registry entry. True when
-  // all of that is done; else what stays is added to outcome->failed, the
-  // entry is kept, and running the uninstaller again finishes the job.
+  // empty; the uninstaller, still the first process's running file, moved
+  // into this copy's private folder (which goes at Windows' next start) or,
+  // where it cannot be moved, its path left to that start; the log now (the
+  // records are read) or at that start; the program folder now, or at that
+  // start when only the first process keeps it; then the registry entry. True when all
+  // of that is done; else what stays is added to outcome->failed, the entry
+  // is kept, and running the uninstaller again finishes the job.
   bool remove_own_traces(const Checked& checked, Outcome* outcome, const Note& noted) {
     remove_folder_if_empty(checked.entry.database_folder, outcome, noted);
+    auto left = [&](const std::string& path) {
+      outcome->failed.push_back(path + " (" + std::to_string(platform::last_os_error()) + ")");
+      note("无法删除，也无法安排在 Windows 下次启动时删除：" + path);
+      return false;
+    };
     const std::string own_file = checked.program_folder + "\\" + install::kUninstallerFile;
-    for (const std::string& path : {own_file, checked.program_folder}) {
-      if (!platform::file_exists(path)) continue;
-      if (!platform::delete_at_reboot(path)) {
-        outcome->failed.push_back(path + " (" + std::to_string(platform::last_os_error()) + ")");
-        note("无法安排在 Windows 下次启动时删除：" + path);
-        return false;
+    if (platform::file_exists(own_file)) {
+      // A name no file of this folder has: the folder was made for this copy.
+      const std::string parked = install::parent_path(install::canonical_path(platform::own_program_path())) +
+                                 "\\Orvane_Uninstall.first";
+      if (platform::move_file_on_volume(own_file, parked)) {
+        parked_ = parked;
+        platform::delete_at_reboot(parked);
+        note("已移出安装目录：" + own_file);
+      } else if (platform::delete_at_reboot(own_file)) {
+        note("将在 Windows 下次启动时删除：" + own_file);
+      } else {
+        return left(own_file);
       }
     }
     const std::string log_path = install::uninstall_log_path(checked.program_folder + "\\");
     Outcome scratch;
     if (!remove_own_file(log_path, &scratch, noted)) {
       if (!platform::delete_at_reboot(log_path)) {
-        outcome->failed.push_back(log_path + " (" + std::to_string(platform::last_os_error()) + ")");
-        return false;
+        // The uninstaller goes back beside its log, for the second run.
+        if (!parked_.empty() && platform::move_file_on_volume(parked_, own_file)) parked_.clear();
+        return left(log_path);
       }
       note("将在 Windows 下次启动时删除：" + log_path);
+    }
+    scratch = Outcome{};
+    if (!remove_folder_if_empty(checked.entry.program_folder, &scratch, noted) &&
+        (scratch.left_folders.empty() || platform::file_exists(own_file))) {
+      // Not gone, and not only because it holds kept files: the first
+      // process's current folder (a double-click), or the uninstaller left to
+      // the next start.
+      if (!platform::delete_at_reboot(checked.program_folder)) return left(checked.program_folder);
+      note("将在 Windows 下次启动时删除（届时若已为空）：" + checked.program_folder);
     }
     if (!install::remove_uninstall_entry()) {
       outcome->failed.push_back(std::string("HKLM\\") + install::kUninstallKey);
@@ -272,6 +297,7 @@ class Run {
 
   Options options_;
   bool append_log_ = false;  // the copy wrote the log: add to it, never make it anew
+  std::string parked_;       // the first process's file, moved beside the copy
   platform::TextLog log_;
   std::vector<std::string> pending_;
 };

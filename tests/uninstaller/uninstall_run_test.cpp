@@ -312,20 +312,20 @@ TEST(Uninstaller, SilentRunRemovesTheInstallationButKeepsChangedData) {
   EXPECT_NE(text.find("ODBC"), std::string::npos);
   EXPECT_NE(text.find(" 0\r\n"), std::string::npos) << text;
 
-  // Before its answer the copy left the uninstaller (still running as the
-  // first process) and the program folder to Windows' next start, in case
-  // they cannot go once the first process has ended; its own file and
-  // folder follow at its end. File first, then folder, each with an empty
-  // target.
+  // The uninstaller, still running as the first process when the copy
+  // answered, was moved beside the copy and left to Windows' next start with
+  // it (deleted at once when the first process had ended); nothing in the
+  // program folder is named, so a reinstallation before the restart keeps
+  // its files. The copy and its folder follow. Files first, then the folder,
+  // each with an empty target.
   const std::vector<std::string> copies = tree(f.temp);
   ASSERT_EQ(copies.size(), 2u);  // the private folder and the copy in it
   const std::vector<std::string> pending = pending_renames();
-  ASSERT_EQ(pending.size(), f.pending_before().size() + 8) << ::testing::PrintToString(pending);
-  const std::vector<std::string> added_renames(pending.end() - 8, pending.end());
-  EXPECT_EQ(added_renames,
-            (std::vector<std::string>{"\\??\\" + f.program + "Orvane_Uninstall.exe", "",
-                                      "\\??\\" + f.program.substr(0, f.program.size() - 1), "",
-                                      "\\??\\" + copies[1], "", "\\??\\" + copies[0].substr(0, copies[0].size() - 1), ""}));
+  ASSERT_EQ(pending.size(), f.pending_before().size() + 6) << ::testing::PrintToString(pending);
+  const std::vector<std::string> added_renames(pending.end() - 6, pending.end());
+  EXPECT_EQ(added_renames, (std::vector<std::string>{"\\??\\" + copies[0] + "Orvane_Uninstall.first", "",
+                                                     "\\??\\" + copies[1], "",
+                                                     "\\??\\" + copies[0].substr(0, copies[0].size() - 1), ""}));
 }
 
 // A failed OS call reaches the run's log with its cause: here the temporary
@@ -519,8 +519,10 @@ TEST(Uninstaller, AsksOnceAndShowsWhatWasKept) {
       << box.text;
   EXPECT_NE(box.text.find("my.ini"), std::string::npos) << box.text;
   EXPECT_NE(box.text.find("ODBC 数据库驱动程序仍保留"), std::string::npos) << box.text;
-  // While the text is up the uninstaller has not gone yet; after OK it goes.
-  EXPECT_TRUE(is_file(f.program + "Orvane_Uninstall.exe"));
+  // The text is true while it is up: the uninstaller (still running) has
+  // left the program folder, and the entry is gone.
+  EXPECT_FALSE(is_file(f.program + "Orvane_Uninstall.exe"));
+  EXPECT_FALSE(uninstall_key_exists());
   ASSERT_TRUE(p.answer(box));
   DWORD code = 99;
   ASSERT_TRUE(p.wait_for_exit(&code));
