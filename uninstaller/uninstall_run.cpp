@@ -201,7 +201,8 @@ class Run {
       if (!parked_.empty()) platform::delete_file(parked_);
       if (platform::file_exists(own_file) && !remove_own_file(own_file, &last, noted))
         note("将在 Windows 下次启动时删除：" + own_file);
-      if (platform::file_exists(checked.program_folder)) remove_folder_if_empty(checked.entry.program_folder, &last, noted);
+      if (platform::file_exists(checked.program_folder))
+        remove_folder_if_empty(checked.entry.program_folder, &last, noted);
     }
     // The log's last line, as in every run: the code the first process returned.
     note("退出代码 " + std::to_string(code));
@@ -234,9 +235,10 @@ class Run {
   // into this copy's private folder (which goes at Windows' next start) or,
   // where it cannot be moved, its path left to that start; the log now (the
   // records are read) or at that start; the program folder now, or at that
-  // start when only the first process keeps it; then the registry entry. True when all
-  // of that is done; else what stays is added to outcome->failed, the entry
-  // is kept, and running the uninstaller again finishes the job.
+  // start when only the first process keeps it; then the registry entry.
+  // True when all of that is done; else what stays is added to
+  // outcome->failed, the entry is kept, and running the uninstaller again
+  // finishes the job.
   bool remove_own_traces(const Checked& checked, Outcome* outcome, const Note& noted) {
     remove_folder_if_empty(checked.entry.database_folder, outcome, noted);
     auto left = [&](const std::string& path) {
