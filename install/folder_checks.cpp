@@ -2,6 +2,7 @@
 
 #include "install/install_log.h"
 #include "install/make_folder_path.h"
+#include "install/path_rules.h"
 #include "install/program_folder.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
@@ -51,6 +52,11 @@ uint32_t first_missing_level_error(const std::string& folder) {
 FolderCheck check_folders(const std::string& program_folder, const std::string& database_folder,
                           uint32_t* os_error, std::string* warning) {
   if (warning) warning->clear();
+  // The uninstaller's own rules first: a folder it would refuse to remove is
+  // never made, nor anything above it.
+  if (os_error) *os_error = 0;
+  if (canonical_path(program_folder).empty()) return FolderCheck::kProgramFolderNotMade;
+  if (canonical_path(database_folder).empty()) return FolderCheck::kDatabaseFolderNotMade;
   // A folder that existed keeps its list; one made here gets its own in the
   // creating call (program_folder.h).
   if (platform::folder_exists(program_folder)) {

@@ -25,8 +25,11 @@ FolderCheck check_folders_and_create_log(const std::string& program_folder, cons
 // exist. Lets a caller look at the folders (programs running from them)
 // between the checks and the log.
 //
-// Each folder must name an existing folder or one that can be made, the
-// program folder first: its missing levels through make_program_folder (an
+// Each folder must be one the uninstaller accepts (canonical_path is not
+// empty: a local X:\ path without "." or ".." parts, a trailing dot or blank,
+// or a device name; refused before anything is made, *os_error 0) and name an
+// existing folder or one that can be made, the program folder first: its
+// missing levels through make_program_folder (an
 // access list like Program Files' in the creating call when it lies outside
 // Program Files), the database folder's through MakeFolderPath (it keeps what
 // it inherits: the shop's database may need to write there). On a refusal

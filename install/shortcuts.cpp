@@ -21,17 +21,20 @@ void record(const std::string& path, int kind) {
 }
 
 // create_shortcut, its failure noted with the link's path.
-void make_link(LineView& view, const std::string& link, const std::string& target,
+// False when it was not.
+bool make_link(LineView& view, const std::string& link, const std::string& target,
                const std::string& description = std::string(), const std::string& working_folder = std::string()) {
-  if (!platform::create_shortcut(link, target, description, "", working_folder))
-    view.note_failure("创建快捷方式失败：" + link, platform::last_os_error());
+  if (platform::create_shortcut(link, target, description, "", working_folder)) return true;
+  view.note_failure("创建快捷方式失败：" + link, platform::last_os_error());
+  return false;
 }
 
 }  // namespace
 
 ShortcutsMade create_shortcuts(const std::string& program_folder, const ShortcutChoices& choices,
-                               LineView& view) {
+                               LineView& view, bool* all_made) {
   ShortcutsMade made;
+  bool ok = true;
   const std::string program = program_folder + kProgramFile;
   const bool common = choices.all_users;
   open_uninstall_log(program_folder);
@@ -42,7 +45,7 @@ ShortcutsMade create_shortcuts(const std::string& program_folder, const Shortcut
     const std::string link =
         platform::get_special_folder(common ? platform::kFolderCommonDesktop : platform::kFolderDesktop) +
         "\\Pelmora.lnk";
-    make_link(view, link, program, "", program_folder);
+    ok = make_link(view, link, program, "", program_folder) && ok;
     record(link, kKindEntry);
     made.desktop_link = link;
     view.add_line("-- 创建桌面快捷方式完毕");
@@ -51,7 +54,7 @@ ShortcutsMade create_shortcuts(const std::string& program_folder, const Shortcut
     const std::string link =
         platform::get_special_folder(common ? platform::kFolderCommonPrograms : platform::kFolderPrograms) +
         "\\Pelmora.lnk";
-    make_link(view, link, program, "", program_folder);
+    ok = make_link(view, link, program, "", program_folder) && ok;
     record(link, kKindEntry);
     made.programs_link = link;
     view.add_line("-- 创建开始菜单快捷方式完毕");
@@ -60,29 +63,33 @@ ShortcutsMade create_shortcuts(const std::string& program_folder, const Shortcut
     const std::string group =
         platform::get_special_folder(common ? platform::kFolderCommonStartMenu : platform::kFolderStartMenu) +
         "OrvanePelmora";
-    platform::create_directory(group);
+    if (!platform::create_directory(group) && !platform::folder_exists(group)) {
+      view.note_failure("创建程序组失败：" + group, platform::last_os_error());
+      ok = false;
+    }
     record(group, kKindGroupFolder);
     made.group_folder = group;
 
     std::string link = group + "\\Pelmora.lnk";
-    make_link(view, link, program);
+    ok = make_link(view, link, program) && ok;
     record(link, kKindEntry);
     view.add_line("-- 创建程序组菜单快捷方式完毕。");
     record(link, kKindEntry);  // again: the uninstaller's log expects this record twice
 
     link = group + "\\卸载Pelmora.lnk";
-    make_link(view, link, program_folder + kUninstallerFile);
+    ok = make_link(view, link, program_folder + kUninstallerFile) && ok;
     record(link, kKindEntry);
     view.add_line("-- 创建程序组菜单快捷方式完毕。");
     record(link, kKindEntry);  // again: the uninstaller's log expects this record twice
 
     link = group + "\\软件使用帮助.lnk";
-    make_link(view, link, kHelpAddress, "在线使用帮助");
+    ok = make_link(view, link, kHelpAddress, "在线使用帮助") && ok;
     record(link, kKindEntry);
     view.add_line("-- 创建使用快捷方式完毕。");
   }
 
   close_uninstall_log();
+  if (all_made) *all_made = ok;
   return made;
 }
 
@@ -90,8 +97,9 @@ std::string registration_command(const std::string& system_folder, const std::st
   return system_folder + "regsvr32.exe /s \"" + component_path + "\"";
 }
 
-void register_components(const std::string& program_folder, LineView& view) {
+bool register_components(const std::string& program_folder, LineView& view) {
   const std::string system = platform::system_folder();
+  bool all = !system.empty();
   // Without the system folder a bare "regsvr32.exe" would be searched for in
   // the setup's own folder first; better to register nothing.
   if (system.empty()) view.note_failure("找不到系统文件夹，组件未注册", platform::last_os_error());
@@ -101,12 +109,18 @@ void register_components(const std::string& program_folder, LineView& view) {
       if (platform::run_program(registration_command(system, program_folder + component), true,
                                 platform::kShowHidden, &exit_code, &os_error)) {
         view.note(std::string("regsvr32 ") + component + " 退出代码 " + std::to_string(exit_code));
+        if (exit_code != 0) {
+          view.note_failure(std::string("组件未注册：") + component, 0);
+          all = false;
+        }
       } else {
         view.note_failure(std::string("regsvr32 未能启动：") + component, os_error);
+        all = false;
       }
     }
   }
   view.add_line("-- 注册系统组件完毕。");
+  return all;
 }
 
 }  // namespace install

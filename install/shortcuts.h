@@ -36,11 +36,13 @@ extern const char kHelpAddress[];
 // uninstall log (id = record count at that moment; kind 1 for the group
 // folder, 0 for shortcut files) and listing each step. With all_users the
 // all-users desktop, Programs and Start menu folders are used, recorded the
-// same way. A shortcut that cannot be saved is noted, nothing more. Returns
-// the shortcut paths and group folder it recorded (the common folders' under
-// all_users), for the entry in Windows' list of installed programs.
+// same way. A shortcut or group folder that cannot be made is noted
+// (note_failure, naming it) and *all_made (when given) set false; true when
+// every ticked one was made. Returns the shortcut paths and group folder it
+// recorded (the common folders' under all_users), for the entry in Windows'
+// list of installed programs.
 ShortcutsMade create_shortcuts(const std::string& program_folder, const ShortcutChoices& choices,
-                      LineView& view);
+                      LineView& view, bool* all_made = nullptr);
 
 // The command line that registers one component silently: regsvr32 from the
 // system folder, the component's path in double quotes. Run directly, not
@@ -50,7 +52,9 @@ std::string registration_command(const std::string& system_folder, const std::st
 
 // Registers barcodex.ocx, BarCode.dll, gregn50.dll and ReportX.ocx from the
 // program folder, in that order, each waited for, then lists the step. Each
-// regsvr32 exit code is noted; one that does not start is noted as a failure.
-void register_components(const std::string& program_folder, LineView& view);
+// regsvr32 exit code is noted; one that does not start or ends with another
+// code than 0 is noted as a failure naming the component. True when all four
+// registered (regsvr32 ended with 0 for each).
+bool register_components(const std::string& program_folder, LineView& view);
 
 }  // namespace install

@@ -161,6 +161,10 @@ bool delete_at_reboot(const std::string& path) {
   return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) || traced("MoveFileExA", path);
 }
 
+bool move_file_on_volume(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), 0) || traced("MoveFileExA", from + " → " + to);
+}
+
 std::string own_program_path() {
   char buf[MAX_PATH + 1];
   DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);

@@ -79,6 +79,13 @@ bool copy_new_file(const std::string& from, const std::string& to);
 // removed then only when empty, so schedule a folder after its files.
 bool delete_at_reboot(const std::string& path);
 
+// Moves the file at from (a link itself, never what it points to) to the new
+// name to on the same volume (MoveFileExA without replacing or copying).
+// Windows lets a running program's file be moved this way though not
+// deleted. False when to exists, the volumes differ or the file is held open
+// without delete sharing.
+bool move_file_on_volume(const std::string& from, const std::string& to);
+
 // Full path of the running program's file; empty on failure.
 std::string own_program_path();
 

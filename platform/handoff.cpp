@@ -71,7 +71,7 @@ bool Handoff::prepare(uintptr_t* answer_handle, uintptr_t* waiter_handle) {
   return true;
 }
 
-bool Handoff::start(const std::string& command_line) {
+bool Handoff::start(const std::string& command_line, const std::string& current_folder) {
   if (!write_end_ || !self_) return false;
   std::vector<char> line(command_line.begin(), command_line.end());
   line.push_back('\0');
@@ -89,8 +89,12 @@ bool Handoff::start(const std::string& command_line) {
   si.lpAttributeList = ok ? list : nullptr;
   PROCESS_INFORMATION pi = {};
   const DWORD flags = ok ? EXTENDED_STARTUPINFO_PRESENT : 0;
-  const bool started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
-                                      &si.StartupInfo, &pi) != FALSE;
+  // Its own current folder: one inherited from this process (the program
+  // folder, after a double-click in Explorer) would stay in use while the
+  // second process runs, and could not be removed.
+  const bool started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                                      current_folder.empty() ? nullptr : current_folder.c_str(), &si.StartupInfo,
+                                      &pi) != FALSE;
   if (!started) traced("CreateProcessA", command_line);
   if (ok) DeleteProcThreadAttributeList(list);
   if (started) {

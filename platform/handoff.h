@@ -23,9 +23,10 @@ class Handoff {
   bool prepare(uintptr_t* answer_handle, uintptr_t* waiter_handle);
 
   // Starts command_line (CreateProcessA, only the two prepared handles
-  // inherited, window shown as normal), then closes this side's copies of
+  // inherited, window shown as normal) with current_folder as its current
+  // folder (this process's when empty), then closes this side's copies of
   // them. False when the program cannot be started.
-  bool start(const std::string& command_line);
+  bool start(const std::string& command_line, const std::string& current_folder);
 
   // Waits for the answer: a code and a text. False when the second process
   // ended or closed the pipe without answering.

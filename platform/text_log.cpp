@@ -124,6 +124,46 @@ bool TextLog::open(const std::string& path, uint32_t* os_error, std::string* ref
   return true;
 }
 
+bool TextLog::open_to_append(const std::string& path, uint32_t* os_error, std::string* refusal) {
+  close();
+  if (refusal) refusal->clear();
+  auto refuse = [&](const std::string& why) {
+    trace_failure("打开日志文件", path, why);
+    if (refusal) *refusal = why;
+    if (os_error) *os_error = ERROR_ACCESS_DENIED;
+    return false;
+  };
+  const std::string problem = log_path_problem(path);
+  if (!problem.empty()) return refuse(problem);
+  // The link itself is opened, never what it points to; then refused.
+  HANDLE h = CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return open(path, os_error, refusal);
+    trace_os_failure("CreateFileA", path, error);
+    if (os_error) *os_error = error;
+    return false;
+  }
+  std::string why;
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(h, &info)) {
+    why = "无法读取文件信息";
+  } else if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
+    why = "日志文件本身是链接或文件夹";
+  } else if (info.nNumberOfLinks > 1) {
+    why = "日志文件有多个硬链接";
+  } else if (!names_same_file(path, final_path_of_handle(h))) {
+    why = "日志文件的实际位置与路径不同";
+  }
+  if (!why.empty()) {
+    CloseHandle(h);
+    return refuse(why);
+  }
+  handle_ = reinterpret_cast<intptr_t>(h);
+  return true;
+}
+
 void TextLog::line(const std::string& text) {
   std::lock_guard<ExclusiveLock> guard(g_log_lock);
   if (!handle_) return;

@@ -26,6 +26,14 @@ class TextLog {
   // OS error in *os_error when given, when the file cannot be opened or
   // written; the log then stays closed and line() does nothing.
   bool open(const std::string& path, uint32_t* os_error = nullptr, std::string* refusal = nullptr);
+  // Opens path to add lines after those already there (the lines another
+  // process of the same run wrote), or makes it as open() does when there is
+  // no file of that name. The same refusals as open(): a path log_path_problem
+  // names, a link or folder, a file with more than one name, or one that
+  // really lies elsewhere; it is never written through. False, with the OS
+  // error in *os_error when given, when it cannot be opened; the log then
+  // stays closed.
+  bool open_to_append(const std::string& path, uint32_t* os_error = nullptr, std::string* refusal = nullptr);
   bool is_open() const { return handle_ != 0; }
 
   // Writes "YYYY-MM-DD HH:MM:SS.mmm  " (local time), text converted from the

@@ -4,24 +4,19 @@
 
 #include "install/install_log.h"
 #include "install/path_rules.h"
+#include "platform/code_page.h"
 
 namespace uninstaller {
 
 namespace {
 
-// Whether the text ends with a backslash that is a character of its own.
+// Whether the text ends with a separator that is a character of its own, by
+// the system's double-byte rule, as Windows and path_rules split the path.
 bool ends_with_separator(const std::string& text) {
+  const platform::LeadBytes& rule = platform::system_lead_bytes();
   bool last_is_separator = false;
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) {
-      last_is_separator = false;
-      i += 2;
-    } else {
-      last_is_separator = c == '\\' || c == '/';
-      ++i;
-    }
-  }
+  for (size_t i = 0; i < text.size(); i += rule.char_length(text, i))
+    last_is_separator = rule.char_length(text, i) == 1 && (text[i] == '\\' || text[i] == '/');
   return last_is_separator;
 }
 

@@ -12,6 +12,9 @@ const char kNotInstalled[] =
     "Windows 的已安装程序列表中没有记录本文件夹中的 Pelmora，卸载无法进行。\r\n\r\n"
     "请从安装目录中运行卸载程序，或在“程序和功能”中选择 Pelmora 卸载。没有删除任何文件。";
 const char kCannotStart[] = "卸载程序无法在临时文件夹中启动，卸载没有进行，没有删除任何文件。";
+const char kCopyGaveNoAnswer[] =
+    "卸载程序的临时副本已启动，但没有报告结果就结束了（可能被其他程序终止）。"
+    "部分文件可能已被删除，请查看日志，然后再次运行卸载程序。";
 const char kBadCommandLine[] =
     "命令行参数有误。\r\n\r\n可用参数：\r\n  /S\t静默卸载，不显示任何窗口\r\n  /LOG=文件\t把卸载过程写入文本日志（UTF-8）";
 const char kOtherRunning[] =

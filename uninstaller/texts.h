@@ -11,6 +11,8 @@ extern const char kTitle[];
 extern const char kQuestion[];
 extern const char kNotInstalled[];
 extern const char kCannotStart[];
+// The copy was started but ended without its answer: what it removed is not known.
+extern const char kCopyGaveNoAnswer[];
 extern const char kBadCommandLine[];
 extern const char kOtherRunning[];      // the setup or another uninstaller runs
 extern const char kProgramsStillRunning[];  // the user cancelled while programs ran

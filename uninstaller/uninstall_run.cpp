@@ -56,15 +56,19 @@ class Run {
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
-  // The text log is made anew by whoever opens it (platform::TextLog cannot
-  // append), so it is written by one process only: the copy when the work is
-  // handed to it (its first line names the run as the first process's would),
-  // else the first process, which keeps its lines until it knows. When a copy
-  // was started but gave no answer, the first process writes its lines only
-  // if the copy no longer holds the file open.
+  // The text log is made anew by whoever opens it first: the copy when the
+  // work is handed to it (its first line names the run as the first
+  // process's would), else the first process, which keeps its lines until it
+  // knows. When a copy was started but gave no answer, the first process adds
+  // its lines after the copy's (append_log_), never making the file anew, and
+  // only if the copy no longer holds it open.
   void open_log() {
     if (options_.log_file.empty() || log_.is_open()) return;
-    log_.open(options_.log_file);
+    if (append_log_) {
+      log_.open_to_append(options_.log_file);
+    } else {
+      log_.open(options_.log_file);
+    }
     for (const std::string& line : pending_) log_.line(line);
     pending_.clear();
   }
@@ -147,12 +151,20 @@ class Run {
       if (!folder.empty()) platform::delete_directory(folder);
       return finish(kExitCannotStart, kCannotStart, platform::kBoxIconStop);
     }
-    const bool started = handoff.start("\"" + copy + "\"" + handoff_arguments(options_, answer, waiter));
-    int32_t code = kExitCannotStart;
-    std::string text = kCannotStart;
-    if (!started || !handoff.wait_for_answer(&code, &text)) {
-      if (!started) platform::delete_directory(folder);
+    // The copy runs in its own folder, so the program folder is not its
+    // current folder (as it is this process's after a double-click).
+    if (!handoff.start("\"" + copy + "\"" + handoff_arguments(options_, answer, waiter), folder)) {
+      platform::delete_directory(folder);
       return finish(kExitCannotStart, kCannotStart, platform::kBoxIconStop);
+    }
+    int32_t code = kExitSomeNotRemoved;
+    std::string text;
+    if (!handoff.wait_for_answer(&code, &text)) {
+      // The copy ended (or was ended) without its answer: it may have removed
+      // anything up to the entry. Its log lines stay; this process adds its own.
+      append_log_ = true;
+      note("临时副本 " + copy + " 已启动，但没有报告结果就结束了");
+      return finish(kExitSomeNotRemoved, kCopyGaveNoAnswer, platform::kBoxIconStop);
     }
     // The copy has logged the outcome; show it.
     if (!options_.silent)
@@ -194,23 +206,25 @@ class Run {
     unregister_components(checked.program_folder);
     Outcome outcome;
     carry_out(plan_removal(checked.records, checked.entry), checked.entry.file_times, &outcome, noted);
-    const bool complete = outcome.failed.empty();
+    // All of this before the answer, so that the code and the closing text
+    // are true: the entry goes only once the uninstaller, the log and the
+    // program folder are gone or left to Windows' next start.
+    const bool complete = outcome.failed.empty() && remove_own_traces(checked, &outcome, noted);
     const int code = complete ? kExitRemoved : kExitSomeNotRemoved;
-    if (complete) {
-      // Both before the first process ends, so the closing text is true.
-      remove_folder_if_empty(checked.entry.database_folder, &outcome, noted);
-    }
     note(closing_text(outcome));
     platform::send_handoff_answer(options_.answer_handle, code, closing_text(outcome));
     // The uninstaller in the program folder is the first process: its file
-    // can go only once it has ended.
+    // can go only once it has ended; else Windows removes it at its next start.
     const bool first_ended = platform::wait_for_first_process(options_.waiter_handle, kFirstProcessWaitMs);
     if (complete && first_ended) {
+      // What was left to the next start goes now when it can.
       Outcome last;
-      remove_own_file(checked.program_folder + "\\" + install::kUninstallerFile, &last, noted);
-      remove_own_file(install::uninstall_log_path(checked.program_folder + "\\"), &last, noted);
-      remove_folder_if_empty(checked.entry.program_folder, &last, noted);
-      if (install::remove_uninstall_entry()) note("已删除已安装程序列表中的记录");
+      const std::string own_file = checked.program_folder + "\\" + install::kUninstallerFile;
+      if (!parked_.empty()) platform::delete_file(parked_);
+      if (platform::file_exists(own_file) && !remove_own_file(own_file, &last, noted))
+        note("将在 Windows 下次启动时删除：" + own_file);
+      if (platform::file_exists(checked.program_folder))
+        remove_folder_if_empty(checked.entry.program_folder, &last, noted);
     }
     // The log's last line, as in every run: the code the first process returned.
     note("退出代码 " + std::to_string(code));
@@ -254,6 +268,65 @@ class Run {
     }
   }
 
+  // After a complete removal, before the answer: the database folder when
+  // empty; the uninstaller, still the first process's running file, moved
+  // into this copy's private folder (which goes at Windows' next start) or,
+  // where it cannot be moved, its path left to that start; the log now (the
+  // records are read) or at that start; the program folder now, or at that
+  // start when only the first process keeps it; then the registry entry.
+  // True when all of that is done; else what stays is added to
+  // outcome->failed, the entry is kept, and running the uninstaller again
+  // finishes the job.
+  bool remove_own_traces(const Checked& checked, Outcome* outcome, const Note& noted) {
+    remove_folder_if_empty(checked.entry.database_folder, outcome, noted);
+    auto left = [&](const std::string& path) {
+      outcome->failed.push_back(path + " (" + std::to_string(platform::last_os_error()) + ")");
+      note("无法删除，也无法安排在 Windows 下次启动时删除：" + path);
+      return false;
+    };
+    const std::string own_file = checked.program_folder + "\\" + install::kUninstallerFile;
+    if (platform::file_exists(own_file)) {
+      // A name no file of this folder has: the folder was made for this copy.
+      const std::string parked = install::parent_path(install::canonical_path(platform::own_program_path())) +
+                                 "\\Orvane_Uninstall.first";
+      if (platform::move_file_on_volume(own_file, parked)) {
+        parked_ = parked;
+        platform::delete_at_reboot(parked);
+        note("已移出安装目录：" + own_file);
+      } else if (platform::delete_at_reboot(own_file)) {
+        note("将在 Windows 下次启动时删除：" + own_file);
+      } else {
+        return left(own_file);
+      }
+    }
+    const std::string log_path = install::uninstall_log_path(checked.program_folder + "\\");
+    Outcome scratch;
+    if (!remove_own_file(log_path, &scratch, noted)) {
+      if (!platform::delete_at_reboot(log_path)) {
+        // The uninstaller goes back beside its log, for the second run.
+        if (!parked_.empty() && platform::move_file_on_volume(parked_, own_file)) parked_.clear();
+        return left(log_path);
+      }
+      note("将在 Windows 下次启动时删除：" + log_path);
+    }
+    scratch = Outcome{};
+    if (!remove_folder_if_empty(checked.entry.program_folder, &scratch, noted) &&
+        (scratch.left_folders.empty() || platform::file_exists(own_file))) {
+      // Not gone, and not only because it holds kept files: the first
+      // process's current folder (a double-click), or the uninstaller left to
+      // the next start.
+      if (!platform::delete_at_reboot(checked.program_folder)) return left(checked.program_folder);
+      note("将在 Windows 下次启动时删除（届时若已为空）：" + checked.program_folder);
+    }
+    if (!install::remove_uninstall_entry()) {
+      outcome->failed.push_back(std::string("HKLM\\") + install::kUninstallKey);
+      note(std::string("无法删除已安装程序列表中的记录 HKLM\\") + install::kUninstallKey);
+      return false;
+    }
+    note("已删除已安装程序列表中的记录");
+    return true;
+  }
+
   // The copy and its folder go at the next start of Windows.
   void forget_self() {
     const std::string own = platform::own_program_path();
@@ -263,6 +336,8 @@ class Run {
   }
 
   Options options_;
+  bool append_log_ = false;  // the copy wrote the log: add to it, never make it anew
+  std::string parked_;       // the first process's file, moved beside the copy
   platform::TextLog log_;
   std::vector<std::string> pending_;
 };

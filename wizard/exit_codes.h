@@ -14,6 +14,7 @@ enum ExitCode : int {
   kExitAlreadyRunning = 5,    // another setup is running; nothing touched
   kExitDriverFailed = 6,      // the driver package's installation failed
   kExitProgramsRunning = 7,   // programs are running from the installation's folders; nothing touched
+  kExitInstalledIncomplete = 8,  // installed, but a component, a shortcut or the uninstall entry is missing
 };
 
 }  // namespace wizard

@@ -1,5 +1,6 @@
 #include "wizard/setup_options.h"
 
+#include "install/path_rules.h"
 #include "platform/code_page.h"
 #include "platform/command_line.h"
 #include "platform/options.h"
@@ -27,7 +28,8 @@ const char kHelpText[] =
     "4\t安装程序文件已损坏，未做任何改动\r\n"
     "5\t另一个安装程序或卸载程序正在运行，未做任何改动\r\n"
     "6\t驱动程序包安装失败\r\n"
-    "7\t有程序正在从安装目录中运行，未做任何改动";
+    "7\t有程序正在从安装目录中运行，未做任何改动\r\n"
+    "8\t已安装，但有组件未注册、快捷方式或已安装程序列表中的记录未能创建（见日志）";
 
 namespace {
 
@@ -47,30 +49,21 @@ bool path_characters_allowed(const std::string& path) {
   return true;
 }
 
-bool absolute(const std::string& path) {
-  const bool drive = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-                     path[1] == ':' && path[2] == '\\';
-  const bool unc = path.size() >= 5 && path[0] == '\\' && path[1] == '\\' && path[2] != '\\';
-  return drive || unc;
-}
-
 // True when the last character of text is a backslash of its own (not the
 // trail byte of a double-byte character).
 bool ends_with_backslash(const std::string& text) {
   return !text.empty() && platform::last_backslash_position(text, platform::system_lead_bytes()) == text.size() - 1;
 }
 
-// The folder with exactly one trailing backslash; empty when refused.
+// The folder in the uninstaller's canonical form (install/path_rules.h: a
+// local X:\ path, no "." or ".." part, no trailing dot or blank, no device)
+// with exactly one trailing backslash; empty when refused. The rules are the
+// uninstaller's own, so the setup never makes an installation it refuses.
 std::string folder_value(const std::string& value) {
-  if (!absolute(value) || !path_characters_allowed(value)) return std::string();
-  std::string folder = value;
-  while (ends_with_backslash(folder)) folder.pop_back();
-  if (folder.size() < 2 || folder.back() == ':') {
-    // A drive root "X:\" stays as it is; nothing shorter is a folder.
-    if (folder.size() == 2 && folder[1] == ':') return folder + "\\";
-    return std::string();
-  }
-  return folder + "\\";
+  if (!path_characters_allowed(value)) return std::string();
+  const std::string canonical = install::canonical_path(value);
+  if (canonical.empty()) return std::string();
+  return ends_with_backslash(canonical) ? canonical : canonical + "\\";
 }
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -132,7 +125,7 @@ bool parse_setup_options(const std::vector<std::string>& args, SetupOptions* out
       std::string& folder = name == "D" ? out->program_folder : out->database_folder;
       folder = folder_value(value);
       if (folder.empty()) {
-        *problem = "文件夹须为完整路径（如 C:\\Program Files\\PelmoraSystem\\）：/" + name + "=" + value;
+        *problem = "文件夹须为本机的完整路径（如 C:\\Program Files\\PelmoraSystem\\），不含 . 或 .. 部分、末尾的点或空格及设备名：/" + name + "=" + value;
         return false;
       }
     } else if (name == "SHORTCUTS") {

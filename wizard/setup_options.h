@@ -23,9 +23,10 @@ struct SetupOptions {
 // Reads the arguments after the program's name (platform::option_arguments).
 // Options: /S, /D=<folder>, /DATA=<folder>, /SHORTCUTS=<list>, /ALLUSERS,
 // /LOG=<file>, /? and /HELP, with "/" or "-", any case, each at most once.
-// A folder must be absolute (X:\... or \\server\share...) and hold no
-// character a path cannot hold; a missing trailing backslash is added and a
-// run of them made one. The list is "none" or desktop, programs and startmenu
+// A folder must be one the uninstaller accepts (install::canonical_path: a
+// local X:\ path, no "." or ".." part, no part ending in a dot or blank, no
+// device name, no network path) and hold no character a path cannot hold; it
+// is kept in that canonical form with one trailing backslash. The list is "none" or desktop, programs and startmenu
 // joined by commas, each at most once. The log file must hold no character a
 // path cannot hold and may not end with a backslash. False, with the reason
 // in *problem (GBK, naming the argument), for anything else.

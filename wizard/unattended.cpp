@@ -1,5 +1,8 @@
 #include "wizard/unattended.h"
 
+#include <string>
+#include <vector>
+
 #include "install/entry_removal.h"
 #include "install/finish.h"
 #include "install/folder_checks.h"
@@ -127,11 +130,18 @@ int run_unattended(const SetupOptions& options, const std::string& arguments) {
   }
 
   // Page 6: the shortcuts with their records, then the components.
-  const install::ShortcutsMade made = install::create_shortcuts(AppFolder, shortcuts, view);
-  install::register_components(AppFolder, view);
+  // What page 6 could not do, named again before the exit code: the files
+  // are all there, but the installation is not whole.
+  std::vector<std::string> missing;
+  bool shortcuts_made = true;
+  const install::ShortcutsMade made = install::create_shortcuts(AppFolder, shortcuts, view, &shortcuts_made);
+  if (!shortcuts_made) missing.push_back("快捷方式");
+  if (!install::register_components(AppFolder, view)) missing.push_back("组件注册");
   // Last of page 6, as there: Windows lists the program once it is complete.
-  if (!install::write_uninstall_entry(AppFolder, DataFolder, made, &os_error))
+  if (!install::write_uninstall_entry(AppFolder, DataFolder, made, &os_error)) {
     view.failure(std::string("无法写入已安装程序列表中的记录 HKLM\\") + install::kUninstallKey, os_error);
+    missing.push_back("已安装程序列表中的记录");
+  }
 
   // Page 7's finish: the driver package, then the work folder's removal.
   const install::DriverOutcome driver = install::install_driver_and_clean_up(WorkFolder);
@@ -141,7 +151,14 @@ int run_unattended(const SetupOptions& options, const std::string& arguments) {
   } else {
     view.failure("无法启动 msiexec", driver.os_error);
   }
-  return finish(driver.succeeded() ? kExitInstalled : kExitDriverFailed);
+  if (!driver.succeeded()) return finish(kExitDriverFailed);
+  if (!missing.empty()) {
+    std::string list;
+    for (const std::string& what : missing) list += (list.empty() ? "" : "、") + what;
+    g_run_log.line("文件已全部安装，但以下部分未完成（见上面的失败记录）：" + list);
+    return finish(kExitInstalledIncomplete);
+  }
+  return finish(kExitInstalled);
 }
 
 void log_unattended_refusal(const SetupOptions& options, const std::string& arguments, const std::string& reason,

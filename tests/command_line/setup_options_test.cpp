@@ -33,13 +33,13 @@ TEST(SetupOptions, NoArgumentsSetNothing) {
 }
 
 TEST(SetupOptions, EveryOptionInAnyCaseWithEitherPrefix) {
-  const SetupOptions o = parse_ok({"-s", "/d=D:\\店 铺\\Pelmora", "/Data=\\\\srv\\share\\db\\", "-shortcuts=Desktop,STARTMENU",
+  const SetupOptions o = parse_ok({"-s", "/d=D:\\店 铺\\Pelmora", "/Data=e:/db/", "-shortcuts=Desktop,STARTMENU",
                                    "/AllUsers", "/log=C:\\logs\\setup.log"});
   EXPECT_TRUE(o.silent);
   EXPECT_TRUE(o.all_users);
   EXPECT_FALSE(o.help);
   EXPECT_EQ(o.program_folder, "D:\\店 铺\\Pelmora\\");
-  EXPECT_EQ(o.database_folder, "\\\\srv\\share\\db\\");
+  EXPECT_EQ(o.database_folder, "E:\\db\\");
   EXPECT_TRUE(o.shortcuts_given);
   EXPECT_TRUE(o.shortcuts.desktop);
   EXPECT_FALSE(o.shortcuts.programs_menu);
@@ -49,15 +49,15 @@ TEST(SetupOptions, EveryOptionInAnyCaseWithEitherPrefix) {
   EXPECT_TRUE(parse_ok({"-HELP"}).help);
 }
 
-TEST(SetupOptions, FoldersEndWithExactlyOneBackslash) {
+TEST(SetupOptions, FoldersTakeTheUninstallersCanonicalFormWithOneBackslash) {
   // "淺" ends with the byte 5C: it is a character, not a separator.
   const struct {
     const char* given;
     const char* folder;
   } cases[] = {
       {"C:\\My Shop", "C:\\My Shop\\"},     {"C:\\My Shop\\", "C:\\My Shop\\"}, {"C:\\My Shop\\\\", "C:\\My Shop\\"},
-      {"c:\\淺", "c:\\淺\\"},               {"c:\\淺\\", "c:\\淺\\"},           {"D:\\", "D:\\"},
-      {"\\\\srv\\share", "\\\\srv\\share\\"},
+      {"c:\\淺", "C:\\淺\\"},               {"c:\\淺\\", "C:\\淺\\"},           {"D:\\", "D:\\"},
+      {"C:/Shop//Pelmora", "C:\\Shop\\Pelmora\\"},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_ok({std::string("/D=") + c.given}).program_folder, c.folder) << c.given;
 }
@@ -85,6 +85,11 @@ TEST(SetupOptions, RefusesAnythingMalformedNamingTheArgument) {
       {"/SILENT"}, {"/S", "/S"}, {"S"}, {"/S=1"}, {"/D"}, {"/D="}, {"/DIR=C:\\x"}, {"/VERYSILENT"},
       {"/D=relative\\folder"}, {"/D=\\rooted\\no\\drive"}, {"/D=C:"}, {"/D=C:relative"}, {"/D=C:\\a\"b"},
       {"/D=C:\\a*"}, {"/D=C:\\a:b"}, {"/DATA=C:\\a|b"}, {"/D=\\\\"},
+      // Folders the uninstaller would refuse to remove: parts Windows drops or
+      // resolves, devices, and network paths (refused at both ends).
+      {"/D=C:\\ShopX\\..\\ShopB\\"}, {"/D=C:\\.\\Shop"}, {"/D=C:\\ShopC."}, {"/DATA=C:\\Shop\\db \\"},
+      {"/D=C:\\Shop\\NUL\\"}, {"/D=C:\\COM1.txt"}, {"/D=\\\\?\\C:\\Shop"}, {"/D=\\\\.\\C:\\Shop"},
+      {"/D=\\\\srv\\share\\Shop"}, {"/DATA=//srv/share/db"},
       {"/SHORTCUTS=desktop,,programs"}, {"/SHORTCUTS=desktop,desktop"}, {"/SHORTCUTS=none,desktop"},
       {"/SHORTCUTS=quicklaunch"}, {"/SHORTCUTS=desktop,"}, {"/SHORTCUTS=桌面"},
       {"/LOG=C:\\logs\\"}, {"/LOG=C:\\a?.log"}, {"/ALLUSERS=yes"}, {"/S", "extra"},

@@ -278,6 +278,31 @@ TEST(SilentInstall, AllUsersPutsTheShortcutsInTheCommonFolders) {
   remove_links(common);
 }
 
+// Everything unpacked, but a shortcut could not be made (a folder stands
+// where it goes): not 0, since the installation is not whole, but 8, with the
+// shortcut named in the log.
+TEST(SilentInstall, AShortcutThatCannotBeMadeEndsWithEight) {
+  ComScope com;
+  const ShortcutPaths own = shortcut_paths();
+  remove_links(own);
+  ASSERT_TRUE(CreateDirectoryA(own.desktop.c_str(), nullptr)) << own.desktop;
+  WizardDriver w("shortcut_blocked");
+  const std::string program = w.dir() + "app\\";
+  const std::string log = w.dir() + "setup.log";
+  const SilentRun run = run_setup(automation::setup_exe_path(),
+                                  "/S /SHORTCUTS=desktop /D=" + program + " \"/LOG=" + log + "\"", w.dir(), w.dir());
+  RemoveDirectoryA(own.desktop.c_str());
+  EXPECT_EQ(run.code, static_cast<DWORD>(wizard::kExitInstalledIncomplete));
+  EXPECT_TRUE(nav_test::is_file(program + "Pelmora_System.exe"));
+  const std::vector<std::string> lines = log_lines(log);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "退出代码 8");
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  EXPECT_NE(all.find("创建快捷方式失败：" + own.desktop), std::string::npos) << all;
+  EXPECT_NE(all.find("以下部分未完成（见上面的失败记录）：快捷方式\n"), std::string::npos) << all;
+}
+
 // Each non-zero exit code, reached by a real fault, with no window and the
 // reason in the log.
 struct ExitCase {
@@ -343,6 +368,14 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"RelativeFolder", nullptr, "/D=app", nullptr, nullptr, wizard::kExitBadCommandLine, nullptr},
         ExitCase{"UnknownShortcut", nullptr, "/SHORTCUTS=desktop,quicklaunch", nullptr, nullptr,
                  wizard::kExitBadCommandLine, nullptr},
+        // Folders the uninstaller would refuse: refused here too, before
+        // anything is made (no "ShopX" either).
+        ExitCase{"FolderWithDotDotParts", nullptr, "/SHORTCUTS=none /D={dir}ShopX\\..\\ShopB\\", nullptr, nullptr,
+                 wizard::kExitBadCommandLine, nullptr},
+        ExitCase{"FolderWithATrailingDot", nullptr, "/SHORTCUTS=none /D={dir}ShopC.", nullptr, nullptr,
+                 wizard::kExitBadCommandLine, nullptr},
+        ExitCase{"NetworkFolder", nullptr, "/SHORTCUTS=none /DATA=\\\\srv\\share\\db", nullptr, nullptr,
+                 wizard::kExitBadCommandLine, nullptr},
         ExitCase{"ProgramFolderUnderAFile", nullptr, "/SHORTCUTS=none \"/D={dir}blocked\\app\"", "blocked", nullptr,
                  wizard::kExitFolderNotMade, "对不起，您指定的程序安装路径不正确，请重新选择！"},
         ExitCase{"DatabaseFolderUnderAFile", nullptr, "/SHORTCUTS=none /D={dir}app /DATA={dir}blocked\\db", "blocked",
@@ -394,7 +427,7 @@ TEST(g_command_line, BoxesWithoutSilenceAndTheHelpInTheLogWithIt) {
   EXPECT_FALSE(run.window_seen);
   const std::vector<std::string> lines = log_lines(log);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "7\t有程序正在从安装目录中运行，未做任何改动");
+  EXPECT_EQ(lines.back(), "8\t已安装，但有组件未注册、快捷方式或已安装程序列表中的记录未能创建（见日志）");
   EXPECT_EQ(automation::folder_entries(w.dir()), std::vector<std::string>{"help.log"});
 }
 

@@ -57,4 +57,35 @@ TEST(FolderChecks, TheLogIsCreatedOnlyWhenBothFoldersAreUsable) {
   platform::delete_directory(root);
 }
 
+// A folder the uninstaller would refuse to remove is refused here, the same
+// function deciding, before any level of it is made: otherwise the setup
+// makes an installation (and a stray "ShopX") that no uninstall can take away.
+TEST(FolderChecks, FoldersTheUninstallerRefusesAreNeverMade) {
+  const std::string root = fresh_folder("folder_checks_rules");
+  const std::string good = root + "Shop\\";
+  const struct {
+    std::string program, database;
+    install::FolderCheck result;
+  } cases[] = {
+      {root + "ShopX\\..\\ShopB\\", good, install::FolderCheck::kProgramFolderNotMade},
+      {root + "ShopX\\.\\ShopB\\", good, install::FolderCheck::kProgramFolderNotMade},
+      {root + "ShopX.\\", good, install::FolderCheck::kProgramFolderNotMade},
+      {root + "ShopX \\", good, install::FolderCheck::kProgramFolderNotMade},
+      {root + "ShopX\\CON\\", good, install::FolderCheck::kProgramFolderNotMade},
+      {"\\\\srv\\share\\ShopX\\", good, install::FolderCheck::kProgramFolderNotMade},
+      // The program folder is not made when the database folder is refused.
+      {good, root + "ShopX\\db.\\", install::FolderCheck::kDatabaseFolderNotMade},
+      {good, root + "ShopX\\..\\db\\", install::FolderCheck::kDatabaseFolderNotMade},
+  };
+  for (const auto& c : cases) {
+    uint32_t os_error = 12345;
+    EXPECT_EQ(install::check_folders_and_create_log(c.program, c.database, &os_error), c.result) << c.program;
+    EXPECT_EQ(os_error, 0u) << c.program;
+    EXPECT_FALSE(is_folder(root + "ShopX")) << c.program << " " << c.database;
+    EXPECT_FALSE(is_folder(root + "ShopB")) << c.program;
+    EXPECT_FALSE(is_folder(good)) << c.database;
+  }
+  platform::delete_directory(root);
+}
+
 }  // namespace

@@ -109,7 +109,7 @@ TEST(Registration, RegistersTheFourComponentsWithTheSystemRegsvr32Only) {
   SetCurrentDirectoryA(planted.c_str());
 
   RecordingView view;
-  install::register_components(app, view);
+  EXPECT_TRUE(install::register_components(app, view));
 
   SetCurrentDirectoryA(previous);
   for (const char* tool : tools) DeleteFileA((own_folder() + tool).c_str());
@@ -123,6 +123,25 @@ TEST(Registration, RegistersTheFourComponentsWithTheSystemRegsvr32Only) {
   for (const char* tool : tools) {
     EXPECT_FALSE(platform::file_exists(root + "ran-" + tool + ".txt")) << tool << " was run";
   }
+}
+
+// A component that does not register (here its file is missing, so regsvr32
+// ends with an error code) is named as a failure and the result says so; the
+// unattended run ends with 8 on it.
+TEST(Registration, AComponentThatDoesNotRegisterIsNamed) {
+  struct FailureView : RecordingView {
+    std::vector<std::string> failures;
+    void note_failure(const std::string& what, uint32_t) override { failures.push_back(what); }
+  };
+  const std::string app = fresh_folder("registration_missing") + "app\\";
+  ASSERT_TRUE(install::MakeFolderPath(app));
+  for (const DemoComServer& com : kDemoComServers)
+    if (std::string(com.file_name) != "gregn50.dll")
+      copy(std::string(DEMO_BIN_DIR) + "/" + com.file_name, app + com.file_name);
+  FailureView view;
+  EXPECT_FALSE(install::register_components(app, view));
+  EXPECT_EQ(view.failures, std::vector<std::string>{"组件未注册：gregn50.dll"});
+  EXPECT_EQ(view.lines, std::vector<std::string>{"-- 注册系统组件完毕。"});
 }
 
 }  // namespace

@@ -353,13 +353,15 @@ TEST(CopyPage, EnteringItReplacesTheOldLogWithTheFoldersOfTheLastEdit) {
   EXPECT_TRUE(w.setup().wait_for_exit(&code));
 }
 
-TEST(CopyPage, RelativeFolderIsMadeInTheCurrentFolder) {
+// (A relative folder is refused, as the uninstaller would refuse it: see
+// RejectedFolderReturnsToItsPageEnteredAfresh.)
+TEST(CopyPage, FolderTypedWithoutABackslashHoldsTheLog) {
   WizardDriver w("nav_plain");
   ASSERT_TRUE(w.start(blocked_temp(w)));
   ASSERT_TRUE(w.next_to(2));
-  ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, "plainprog"));
+  ASSERT_TRUE(w.type(wizard::ids::kProgramFolderEdit, w.dir() + "plainprog"));
   ASSERT_TRUE(w.next());
-  ASSERT_TRUE(w.type(wizard::ids::kDatabaseFolderEdit, "plaindb"));
+  ASSERT_TRUE(w.type(wizard::ids::kDatabaseFolderEdit, w.dir() + "plaindb"));
   ASSERT_TRUE(w.next());
   automation::MessageBoxInfo box;
   ASSERT_TRUE(w.post_next());
@@ -371,7 +373,7 @@ TEST(CopyPage, RelativeFolderIsMadeInTheCurrentFolder) {
   // log lies inside it, not beside it.
   EXPECT_FALSE(nav_test::is_file(w.dir() + "plainproguninstall.log"));
   const std::string log = nav_test::read_file(w.dir() + "plainprog\\uninstall.log");
-  EXPECT_EQ(first_difference(log, expected_first_log("plainprog\\", log)), -1);
+  EXPECT_EQ(first_difference(log, expected_first_log(w.dir() + "plainprog\\", log)), -1);
   w.setup().answer(box);
 }
 
@@ -387,6 +389,11 @@ TEST(CopyPage, RejectedFolderReturnsToItsPageEnteredAfresh) {
       {"program on a missing drive", "Q:\\x\\", "@db\\", kBadProgramFolder, 2, false},
       {"program box emptied", "", "@db\\", kBadProgramFolder, 2, false},
       {"database on a missing drive", "@prog\\", "Q:\\y\\", kBadDatabaseFolder, 3, true},
+      // Folders the uninstaller would refuse are refused before anything is
+      // made, with the page's own message.
+      {"relative program folder", "plainprog\\", "@db\\", kBadProgramFolder, 2, false},
+      {"program folder with a .. part", "@x\\..\\prog\\", "@db\\", kBadProgramFolder, 2, false},
+      {"database folder ending in a dot", "@prog\\", "@db.", kBadDatabaseFolder, 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -410,7 +417,8 @@ TEST(CopyPage, RejectedFolderReturnsToItsPageEnteredAfresh) {
     expect_page(w, c.page);
     if (c.page == 2) {
       // Entered afresh: an emptied program box gets its default again.
-      EXPECT_EQ(w.text(wizard::ids::kProgramFolderEdit), std::string(c.program).empty() ? kDefaultProgramFolder : c.program);
+      EXPECT_EQ(w.text(wizard::ids::kProgramFolderEdit),
+                std::string(c.program).empty() ? kDefaultProgramFolder : path(c.program));
     }
     EXPECT_EQ(nav_test::is_folder(path(c.program)), c.program_made);
     EXPECT_FALSE(nav_test::is_file(path(c.program) + "uninstall.log"));

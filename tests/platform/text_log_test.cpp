@@ -160,6 +160,48 @@ TEST(LogPath, ALinkAtAnyLevelIsRefusedAndWhatItPointsToIsKept) {
   EXPECT_EQ(platform::log_path_problem(dir.path() + "real\\other.log"), "");
 }
 
+// A second process of the same run adds its lines after the first one's,
+// never making the file anew; with no file there it makes one. A file with a
+// second name (a hard link planted there) is never written through.
+TEST(TextLog, AppendingKeepsTheLinesThereAndNeverWritesThroughAHardLink) {
+  ScratchFolder dir;
+  const std::string path = dir.path() + "uninstall log.txt";
+  {
+    platform::TextLog log;
+    ASSERT_TRUE(log.open(path));
+    log.line("first process");
+  }
+  {
+    platform::TextLog log;
+    ASSERT_TRUE(log.open_to_append(path));
+    log.line("second process");
+  }
+  std::vector<std::string> lines = lines_after_bom(read_file(path));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(25), "first process");
+  EXPECT_EQ(lines[1].substr(25), "second process");
+
+  const std::string fresh = dir.path() + "fresh.log";
+  {
+    platform::TextLog log;
+    ASSERT_TRUE(log.open_to_append(fresh));
+    log.line("only");
+  }
+  lines = lines_after_bom(read_file(fresh));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(25), "only");
+
+  const std::string other = dir.path() + "someone else's file.txt";
+  const std::string linked = dir.path() + "linked.log";
+  ASSERT_TRUE(platform::write_file(other, std::vector<std::string>{"keep me"}));
+  ASSERT_TRUE(CreateHardLinkA(linked.c_str(), other.c_str(), nullptr));
+  platform::TextLog log;
+  EXPECT_FALSE(log.open_to_append(linked));
+  EXPECT_FALSE(log.is_open());
+  log.line("nothing happens");
+  EXPECT_EQ(read_file(other), "keep me");
+}
+
 TEST(TextLog, ALogThatCannotBeCreatedSaysWhyAndStaysClosed) {
   ScratchFolder dir;
   platform::TextLog log;

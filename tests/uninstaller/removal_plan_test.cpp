@@ -1,6 +1,7 @@
 // Which log records the uninstaller plans to act on, against the places the
 // registry entry names.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -87,6 +88,28 @@ TEST(RemovalPlan, PathsOutsideTheRegisteredPlacesAreRefused) {
       no_shortcuts);
   EXPECT_TRUE(bare.steps.empty());
   EXPECT_EQ(bare.refused.size(), 2u);
+}
+
+
+// A record names a folder when it ends with a separator of its own, split by
+// the system's double-byte rule as Windows splits the path: "Café\" (E9 5C)
+// is a folder on code page 1252 but one GBK character on 936. Run under both
+// locales (see CMakeLists.txt).
+TEST(CodePageRemovalPlan, FolderRecordsAreSplitByTheSystemsRule) {
+  const unsigned acp = GetACP();
+  ASSERT_TRUE(acp == 936 || acp == 1252) << acp;
+  const std::vector<LogRecord> records = {
+      {1, "C:\\Shop\\", 5},
+      {2, "C:\\Shop\\Caf\xE9\\", 0},
+      {3, "C:\\Shop\\Help\\", 0},
+  };
+  const uninstaller::Plan plan = uninstaller::plan_removal(records, entry());
+  EXPECT_TRUE(plan.refused.empty());
+  ASSERT_EQ(plan.steps.size(), 2u);
+  EXPECT_EQ(plan.steps[0].kind, StepKind::kFolder);
+  EXPECT_EQ(plan.steps[0].path, "C:\\Shop\\Help");
+  EXPECT_EQ(plan.steps[1].kind, acp == 1252 ? StepKind::kFolder : StepKind::kFile);
+  EXPECT_EQ(plan.steps[1].path, acp == 1252 ? "C:\\Shop\\Caf\xE9" : "C:\\Shop\\Caf\xE9\\");
 }
 
 }  // namespace

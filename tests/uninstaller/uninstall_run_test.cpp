@@ -3,10 +3,12 @@
 // setup's own writer, files given the archive's time as the extraction does.
 // Each case checks what is left on the disk and in the registry.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -158,6 +160,19 @@ bool make_folder_link(const std::string& link, const std::string& target) {
   return wait_until([&] { return is_folder(link); }, 30000);
 }
 
+// Whether a process named image_name whose parent is parent_pid runs.
+bool has_child(DWORD parent_pid, const char* image_name) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return true;  // not known: not gone
+  bool found = false;
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry))
+    found = entry.th32ParentProcessID == parent_pid && _stricmp(entry.szExeFile, image_name) == 0;
+  CloseHandle(snapshot);
+  return found;
+}
+
 // An installation as the setup leaves it, laid out under a test folder:
 // program folder with a blank and Chinese characters, the database folder
 // inside it, shortcuts in folders of their own, the log and the entry.
@@ -225,22 +240,27 @@ class FakeInstall {
   // Runs exe (default: the uninstaller in the program folder) with
   // arguments and the test's temporary folder; its exit code, and once
   // complete is true waits for the temporary copy to finish its last steps.
-  DWORD run(const std::string& arguments, bool wait_for_copy, const std::string& exe = "") {
+  // The current folder is the test's folder unless cwd is given.
+  DWORD run(const std::string& arguments, bool wait_for_copy, const std::string& exe = "",
+            const std::string& cwd = "") {
     automation::SetupProcess p;
     const std::string program_file = exe.empty() ? program + "Orvane_Uninstall.exe" : exe;
-    EXPECT_TRUE(p.start(program_file, {{"TEMP", temp}, {"TMP", temp}}, dir_, arguments)) << program_file;
+    EXPECT_TRUE(p.start(program_file, {{"TEMP", temp}, {"TMP", temp}}, cwd.empty() ? dir_ : cwd, arguments))
+        << program_file;
     DWORD code = 99;
     EXPECT_TRUE(p.wait_for_exit(&code, kRunTimeoutMs));
     if (wait_for_copy) {
       EXPECT_TRUE(wait_until([] { return !uninstall_key_exists(); }));
     }
     // The copy ends right after its last step; let it go before the checks.
-    wait_for_copies_to_end();
+    wait_for_copies_to_end(p.pid());
     return code;
   }
 
-  // The copies under temp, once their process has ended, can be deleted.
-  void wait_for_copies_to_end() {
+  // The copies the first process (first_pid) started have ended, and those
+  // under temp can be deleted.
+  void wait_for_copies_to_end(DWORD first_pid) {
+    EXPECT_TRUE(wait_until([&] { return !has_child(first_pid, "Orvane_Uninstall.exe"); }));
     EXPECT_TRUE(wait_until([&] {
       for (const std::string& p : tree(temp)) {
         if (p.back() == '\\') continue;
@@ -292,14 +312,20 @@ TEST(Uninstaller, SilentRunRemovesTheInstallationButKeepsChangedData) {
   EXPECT_NE(text.find("ODBC"), std::string::npos);
   EXPECT_NE(text.find(" 0\r\n"), std::string::npos) << text;
 
-  // The temporary copy and its folder are left to Windows' next start: the
-  // copy first, then the folder, each with an empty target.
+  // The uninstaller, still running as the first process when the copy
+  // answered, was moved beside the copy and left to Windows' next start with
+  // it (deleted at once when the first process had ended); nothing in the
+  // program folder is named, so a reinstallation before the restart keeps
+  // its files. The copy and its folder follow. Files first, then the folder,
+  // each with an empty target.
   const std::vector<std::string> copies = tree(f.temp);
   ASSERT_EQ(copies.size(), 2u);  // the private folder and the copy in it
   const std::vector<std::string> pending = pending_renames();
-  ASSERT_EQ(pending.size(), f.pending_before().size() + 4) << ::testing::PrintToString(pending);
-  const std::vector<std::string> added_renames(pending.end() - 4, pending.end());
-  EXPECT_EQ(added_renames, (std::vector<std::string>{"\\??\\" + copies[1], "", "\\??\\" + copies[0].substr(0, copies[0].size() - 1), ""}));
+  ASSERT_EQ(pending.size(), f.pending_before().size() + 6) << ::testing::PrintToString(pending);
+  const std::vector<std::string> added_renames(pending.end() - 6, pending.end());
+  EXPECT_EQ(added_renames, (std::vector<std::string>{"\\??\\" + copies[0] + "Orvane_Uninstall.first", "",
+                                                     "\\??\\" + copies[1], "",
+                                                     "\\??\\" + copies[0].substr(0, copies[0].size() - 1), ""}));
 }
 
 // A failed OS call reaches the run's log with its cause: here the temporary
@@ -511,15 +537,128 @@ TEST(Uninstaller, AsksOnceAndShowsWhatWasKept) {
       << box.text;
   EXPECT_NE(box.text.find("my.ini"), std::string::npos) << box.text;
   EXPECT_NE(box.text.find("ODBC 数据库驱动程序仍保留"), std::string::npos) << box.text;
-  // While the text is up the uninstaller has not gone yet; after OK it goes.
-  EXPECT_TRUE(is_file(f.program + "Orvane_Uninstall.exe"));
+  // The text is true while it is up: the uninstaller (still running) has
+  // left the program folder, and the entry is gone.
+  EXPECT_FALSE(is_file(f.program + "Orvane_Uninstall.exe"));
+  EXPECT_FALSE(uninstall_key_exists());
   ASSERT_TRUE(p.answer(box));
   DWORD code = 99;
   ASSERT_TRUE(p.wait_for_exit(&code));
   EXPECT_EQ(code, 0u);
   ASSERT_TRUE(wait_until([] { return !uninstall_key_exists(); }));
-  f.wait_for_copies_to_end();
+  f.wait_for_copies_to_end(p.pid());
   EXPECT_EQ(tree(f.program), (std::vector<std::string>{f.database, changed}));
+}
+
+// The uninstaller's own file held open by another program without delete
+// sharing (as a virus scanner does): the entry goes only when the file is
+// gone or left to Windows' next start, and the code says which; never 0 with
+// the entry gone and the file staying for good.
+TEST(Uninstaller, OwnFileHeldOpenIsGoneScheduledOrReported) {
+  FakeInstall f;
+  ASSERT_NO_FATAL_FAILURE(f.lay_out());
+  const std::string own = f.program + "Orvane_Uninstall.exe";
+  const std::string log = f.dir() + "日志.txt";
+  HANDLE scanner = CreateFileA(own.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+  const DWORD code = f.run("/S \"/LOG=" + log + "\"", false);
+  CloseHandle(scanner);
+  bool scheduled = false;
+  const std::vector<std::string> pending = pending_renames();
+  for (size_t i = f.pending_before().size(); i + 1 < pending.size(); i += 2)
+    scheduled = scheduled || (_stricmp(pending[i].c_str(), ("\\??\\" + own).c_str()) == 0 && pending[i + 1].empty());
+  const std::string text = read_file(log);
+  if (uninstall_key_exists()) {
+    // Kept for a second run, which finds it all as it was.
+    EXPECT_EQ(code, 1u) << text;
+    EXPECT_TRUE(is_file(own));
+    EXPECT_TRUE(is_file(f.program + "uninstall.log"));
+  } else {
+    EXPECT_EQ(code, 0u) << text;
+    EXPECT_TRUE(!is_file(own) || scheduled) << ::testing::PrintToString(pending);
+  }
+  if (is_file(own)) {
+    // The log says what stays, after its last attempt.
+    EXPECT_NE(text.find(platform::ansi_to_utf8(own)), std::string::npos) << text;
+  }
+}
+
+// Started with the program folder as its current folder, as a double-click
+// in Explorer does: the temporary copy runs in its own folder, so the program
+// folder goes too.
+TEST(Uninstaller, StartedInTheProgramFolderStillRemovesIt) {
+  FakeInstall f;
+  ASSERT_NO_FATAL_FAILURE(f.lay_out());
+  EXPECT_EQ(f.run("/S", true, "", f.program), 0u);
+  EXPECT_FALSE(is_folder(f.program)) << ::testing::PrintToString(tree(f.program));
+  EXPECT_FALSE(uninstall_key_exists());
+}
+
+// Ends every process named image_name whose parent is parent_pid; their ids.
+std::vector<DWORD> end_children(DWORD parent_pid, const char* image_name) {
+  std::vector<DWORD> ended;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return ended;
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ParentProcessID != parent_pid || _stricmp(entry.szExeFile, image_name) != 0) continue;
+    HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+    if (!h) continue;
+    if (TerminateProcess(h, 9)) {
+      WaitForSingleObject(h, kRunTimeoutMs);
+      ended.push_back(entry.th32ProcessID);
+    }
+    CloseHandle(h);
+  }
+  CloseHandle(snapshot);
+  return ended;
+}
+
+// The temporary copy ended from outside in the middle of its work (a
+// deployment tool's time-out, an antivirus): the run's state is unknown, so
+// the code is 1, not "not started, nothing touched"; the copy's log lines
+// stay and the first process adds its own after them.
+TEST(Uninstaller, ACopyEndedWithoutAnswerIsNotReportedAsNothingTouched) {
+  FakeInstall f;
+  ASSERT_NO_FATAL_FAILURE(f.lay_out());
+  // Unregistered first (in reverse order): the copy stops in regsvr32 there.
+  ASSERT_TRUE(CopyFileA(STALLING_COMPONENT, (f.program + "ReportX.ocx").c_str(), FALSE));
+  HANDLE unregistering = CreateEventA(nullptr, TRUE, FALSE, "OrvaneUninstallTest-Unregistering");
+  ASSERT_NE(unregistering, nullptr);
+  const std::string log = f.dir() + "日志.txt";
+  automation::SetupProcess first;
+  ASSERT_TRUE(first.start(f.program + "Orvane_Uninstall.exe", {{"TEMP", f.temp}, {"TMP", f.temp}}, f.dir(),
+                          "/S \"/LOG=" + log + "\""));
+  ASSERT_EQ(WaitForSingleObject(unregistering, kRunTimeoutMs), WAIT_OBJECT_0);
+  CloseHandle(unregistering);
+  // The copy is the first process's child, regsvr32 the copy's.
+  std::vector<DWORD> copies;
+  ASSERT_TRUE(wait_until([&] {
+    copies = end_children(first.pid(), "Orvane_Uninstall.exe");
+    return !copies.empty();
+  }));
+  for (DWORD copy : copies) end_children(copy, "regsvr32.exe");
+  DWORD code = 99;
+  ASSERT_TRUE(first.wait_for_exit(&code, kRunTimeoutMs));
+  EXPECT_EQ(code, 1u);
+  EXPECT_TRUE(uninstall_key_exists());
+  EXPECT_TRUE(is_file(f.program + "Orvane_Uninstall.exe"));
+
+  // One log, made once: the copy's lines, then the first process's.
+  const std::string text = read_file(log);
+  EXPECT_EQ(text.compare(0, 3, "\xEF\xBB\xBF"), 0);
+  EXPECT_EQ(text.find("\xEF\xBB\xBF", 3), std::string::npos);
+  const size_t copy_line = text.find(platform::ansi_to_utf8("临时副本："));
+  ASSERT_NE(copy_line, std::string::npos) << text;
+  const size_t no_answer = text.find(platform::ansi_to_utf8("没有报告结果"));
+  EXPECT_NE(no_answer, std::string::npos) << text;
+  EXPECT_LT(copy_line, no_answer);
+  EXPECT_EQ(text.find(platform::ansi_to_utf8("没有删除任何文件")), std::string::npos) << text;
+  EXPECT_NE(text.rfind(platform::ansi_to_utf8("退出代码 1\r\n")), std::string::npos) << text;
+  EXPECT_EQ(text.size() - text.rfind(platform::ansi_to_utf8("退出代码 1\r\n")),
+            platform::ansi_to_utf8("退出代码 1\r\n").size())
+      << "the code is the last line: " << text;
 }
 
 }  // namespace
