@@ -41,12 +41,19 @@ class ReadOnlyFile {
   // many megabytes takes 64 KB of the process's memory.
   bool read_range(uint64_t offset, uint64_t length, const std::function<bool(const uint8_t*, uint32_t)>& take) const;
 
+  // What a copy writes for each piece read: filter gets the pieces in order
+  // and hands the bytes to write to write, any number of times; it returns
+  // false to stop the copy (and should then have set the last error).
+  using Writer = std::function<bool(const uint8_t*, uint32_t)>;
+  using PieceFilter = std::function<bool(const uint8_t* data, uint32_t count, const Writer& write)>;
+
   // Writes the length bytes at offset to path, creating the file or
-  // replacing an existing one (a longer old file leaves nothing behind).
-  // False when a read or the output file's CreateFileA, WriteFile or
-  // CloseHandle fails, traced with its path; the last error is the failed
-  // call's.
-  bool copy_range_to_file(uint64_t offset, uint64_t length, const std::string& path) const;
+  // replacing an existing one (a longer old file leaves nothing behind);
+  // with a filter, what it makes of them instead. False when a read or the
+  // output file's CreateFileA, WriteFile or CloseHandle fails, traced with
+  // its path, the last error the failed call's; or when the filter stopped.
+  bool copy_range_to_file(uint64_t offset, uint64_t length, const std::string& path,
+                          const PieceFilter& filter = nullptr) const;
 
  private:
   void* handle_ = nullptr;  // INVALID_HANDLE_VALUE as nullptr: never opened
