@@ -53,7 +53,7 @@ paired() {
 frame_window() {
   local f w max=0
   for f in "$@"; do
-    w=$(zstd -lv "$f" 2>/dev/null | awk '/Window Size/ { gsub(/[()B]/, "", $NF); print $NF }') || w=0
+    w=$(zstd -lv "$f" 2>/dev/null | sed -n 's/.*Window Size:.*(\([0-9]*\) B).*/\1/p') || w=0
     [ "${w:-0}" -gt "$max" ] && max=$w
   done
   echo "$max"

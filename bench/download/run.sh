@@ -16,8 +16,9 @@
 # Figures (goals: archives zstd / deflate ZIPs at most 0.56 on real software,
 # zstd / xz -9e at most 1.10; page 5 zstd / as-is at most 1.0): the sizes,
 # their ratios, and page 5 of each setup (install_bench.exe page5, rounds of
-# the two setups interleaved, medians) with its peak working set against the
-# bound .exe size + the largest frame's window + 8 MB. Nothing here asserts.
+# the two setups interleaved, medians) with its peak working set above the
+# bare window program's (bench/window) against the bound .exe size + the
+# largest frame's window + 8 MB. Nothing here asserts.
 #
 # Run after building:
 #   bench/download/run.sh [BUILD_DIR] [ROUNDS] [SETS]
@@ -118,11 +119,17 @@ for set in $sets; do
       rm -rf "$d/round-$carriage-$r"
     done
   done
+  # The bare window program's peak working set (Wine's own share, which
+  # every windowed program has), to set the setup's peak above it.
+  bare_out=$("$build/wine-run" "$bench" start bare "$(to_windows "$d/bare")" | tr -d '\r' | head -1)
+  bare_kb=$(echo "$bare_out" | awk '{ print $4 }')
   a=$(median "${as_is[@]}") z=$(median "${zst[@]}")
   mapfile -t za < <(paired zst as_is)
   bound_kb=$(( (new + window) / 1024 + 8192 ))
   echo "  page 5: as-is $(shown "${as_is[@]}") ms   zstd $(shown "${zst[@]}") ms   ratio of the medians zstd / as-is $(ratio "$z" "$a") (goal at most 1.0)   per-round $(DIGITS=2 shown "${za[@]}")   (medians (min–max) of $rounds, interleaved)"
-  echo "  peak working set: as-is $(DIGITS=0 shown "${as_is_peak[@]}") KB   zstd $(DIGITS=0 shown "${zst_peak[@]}") KB   bound .exe + window $window + 8 MB = $bound_kb KB"
+  above_kb=$(( $(DIGITS=0 median "${zst_peak[@]}") - bare_kb ))
+  echo "  peak working set: as-is $(DIGITS=0 shown "${as_is_peak[@]}") KB   zstd $(DIGITS=0 shown "${zst_peak[@]}") KB   bare window program $bare_kb KB"
+  echo "  zstd's peak above the bare program $above_kb KB against .exe + window ($window bytes) + 8 MB = $bound_kb KB: ratio $(ratio "$above_kb" "$bound_kb") (goal at most 1)"
   if [ -n "${BENCH_RESULTS:-}" ]; then
     {
       echo "download_${set}_zips $zips"
