@@ -46,3 +46,15 @@ paired() {
   local i
   for i in "${!a[@]}"; do awk -v x="${a[$i]}" -v y="${b[$i]}" 'BEGIN { printf "%.3f\n", x / y }'; done
 }
+
+# frame_window FILE... : the largest window (bytes) any of the files asks its
+# decoder to keep, as `zstd -lv` reads it from the frame header; 0 for files
+# that are no zstd frames (payloads carried as they are).
+frame_window() {
+  local f w max=0
+  for f in "$@"; do
+    w=$(zstd -lv "$f" 2>/dev/null | sed -n 's/.*Window Size:.*(\([0-9]*\) B).*/\1/p') || w=0
+    [ "${w:-0}" -gt "$max" ] && max=$w
+  done
+  echo "$max"
+}

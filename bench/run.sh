@@ -19,7 +19,8 @@
 #      beside its floor: the bare window program probed the same way while the
 #      floor unpacker unpacks the same archives beside it for as long;
 #   6. memory: the setup's peak working set at the end of page 5 above the
-#      bare program's, against the setup's .exe size + 8 MB;
+#      bare program's, against the setup's .exe size + the largest window its
+#      zstd frames ask for (none when carried as is) + 8 MB;
 #   7. first window with a program archive 300 MB larger (stored) against the
 #      setup as built (bench/window/payload_size.sh).
 # Goals: 1, 2 at most 3; 3 at most 1.15; 4 at most 50 ms; 5 at most 1.5;
@@ -63,7 +64,8 @@ verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g ? "within goal" : "OV
 worst_max=$(awk 'BEGIN { m = 0 } /^page5_.*_max_ms / { if ($2 > m) m = $2 } END { print m }' "$results")
 worst_p99=$(awk 'BEGIN { m = 0 } /^page5_.*_p99_ms / { if ($2 > m) m = $2 } END { print m }' "$results")
 above_kb=$(awk -v s="$(get page5_headless_peak_kb)" -v b="$(get window_bare_peak_kb)" 'BEGIN { printf "%d", s - b }')
-allowed_kb=$(( $(get exe_kb) + 8192 ))
+window_kb=$(( $(frame_window $carried_payloads) / 1024 ))
+allowed_kb=$(( $(get exe_kb) + window_kb + 8192 ))
 memory_ratio=$(ratio "$above_kb" "$allowed_kb")
 echo
 echo "== summary ($rounds interleaved rounds; ratios: median of the per-round ratios, and of the medians)"
@@ -75,7 +77,7 @@ printf '%-40s %6s %6s  goal <= %-5s %s\n' \
   "window answer, worst max / 50 ms" "$(ratio "$worst_max" 50)" "" 1 "$(verdict "$worst_max" 50)" \
   "first window, setup / bare" "$(get window_paired)" "$(get window_ratio)" 1.5 "$(verdict "$(get window_paired)" 1.5)" \
   "first window, 300 MB more payload / demo" "$(get payload_size_paired)" "$(get payload_size_ratio)" 1.1 "$(verdict "$(get payload_size_paired)" 1.1)" \
-  "memory, peak above bare / (exe + 8 MB)" "$memory_ratio" "" 1 "$(verdict "$memory_ratio" 1)"
+  "memory, peak above bare / (exe + window + 8 MB)" "$memory_ratio" "" 1 "$(verdict "$memory_ratio" 1)"
 printf '%-40s %6s %6s\n' \
   "first window, setup / required-work floor" "$(get window_floor_paired)" "$(get window_floor_ratio)" \
   "first window, setup / platform floor" "$(get window_platform_floor_paired)" "$(get window_platform_floor_ratio)"
@@ -91,4 +93,4 @@ done
 echo "(extraction component / unzip $(get extract_ratio_unzip); window answers: worst max ${worst_max} ms, worst 99th percentile ${worst_p99} ms;"
 echo " window-free page 5 / unzip: headless $(ratio "$(get page5_headless_free_ms)" "$(get page5_headless_unzip_ms)");"
 echo " first window: platform start's cost $(get window_platform_cost_ms) ms (bare after the platform start $(get window_platform_ms) ms, bare $(get window_bare_ms) ms);"
-echo " memory: peak ${above_kb} KB above the bare program, allowed ${allowed_kb} KB = .exe $(get exe_kb) KB + 8192 KB)"
+echo " memory: peak ${above_kb} KB above the bare program, allowed ${allowed_kb} KB = .exe $(get exe_kb) KB + frame window ${window_kb} KB + 8192 KB)"

@@ -1,5 +1,7 @@
 #include "install/payload_overlay.h"
 
+#include <zlib.h>
+
 #include <cstring>
 
 namespace install {
@@ -15,9 +17,13 @@ uint32_t get32(const uint8_t* p) {
          static_cast<uint32_t>(p[3]) << 24;
 }
 
+uint32_t crc_of(const uint8_t* data, size_t size) {
+  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size)));
+}
+
 }  // namespace
 
-size_t overlay_header_size(size_t count) { return kOverlayFixedSize + count * kOverlayEntrySize; }
+size_t overlay_header_size(size_t count) { return kOverlayFixedSize + count * kOverlayEntrySize + kOverlayCheckSize; }
 
 std::string encode_overlay_header(std::vector<OverlayEntry>* entries) {
   if (entries->empty() || entries->size() > kMaxOverlayEntries) return std::string();
@@ -36,7 +42,11 @@ std::string encode_overlay_header(std::vector<OverlayEntry>* entries) {
     put32(&out, entry.offset);
     put32(&out, entry.length);
     put32(&out, entry.crc32);
+    put32(&out, entry.carriage);
+    put32(&out, entry.written_length);
+    put32(&out, entry.listed_length);
   }
+  put32(&out, crc_of(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
   *entries = laid;
   return out;
 }
@@ -50,6 +60,7 @@ bool parse_overlay_header(const uint8_t* data, size_t size, uint64_t overlay_siz
   if (count == 0 || count > kMaxOverlayEntries) return false;
   const size_t header = overlay_header_size(count);
   if (size < header) return false;
+  if (get32(data + header - kOverlayCheckSize) != crc_of(data, header - kOverlayCheckSize)) return false;
   std::vector<OverlayEntry> parsed;
   uint64_t next = header;  // where the next payload must start
   for (uint32_t i = 0; i < count; ++i) {
@@ -59,7 +70,12 @@ bool parse_overlay_header(const uint8_t* data, size_t size, uint64_t overlay_siz
     entry.offset = get32(p + 4);
     entry.length = get32(p + 8);
     entry.crc32 = get32(p + 12);
+    entry.carriage = get32(p + 16);
+    entry.written_length = get32(p + 20);
+    entry.listed_length = get32(p + 24);
     if (entry.offset != next) return false;
+    if (entry.carriage != kCarriedAsIs && entry.carriage != kCarriedZstdFrame) return false;
+    if (entry.carriage == kCarriedAsIs && entry.written_length != entry.length) return false;
     next = static_cast<uint64_t>(entry.offset) + entry.length;  // 64-bit: cannot wrap
     if (next > UINT32_MAX || next > overlay_size) return false;
     parsed.push_back(entry);

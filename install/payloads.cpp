@@ -1,5 +1,6 @@
 #include "install/payloads.h"
 
+#include "install/frame_decoder.h"
 #include "install/payload_ids.h"
 #include "install/pe_image_end.h"
 #include "platform/os_error.h"
@@ -66,14 +67,40 @@ bool find_carried_payloads(CarriedPayloads* carried) {
 uint32_t payload_length(Payload payload) {
   CarriedPayloads carried;
   OverlayEntry entry;
-  return find_entry(payload, &carried, &entry) ? entry.length : 0;
+  return find_entry(payload, &carried, &entry) ? entry.written_length : 0;
+}
+
+uint32_t payload_listed_length(Payload payload) {
+  CarriedPayloads carried;
+  OverlayEntry entry;
+  return find_entry(payload, &carried, &entry) ? entry.listed_length : 0;
 }
 
 bool write_payload(Payload payload, const std::string& path) {
   CarriedPayloads carried;
   OverlayEntry entry;
   if (!find_entry(payload, &carried, &entry)) return false;
-  return carried.file->copy_range_to_file(carried.overlay_start + entry.offset, entry.length, path);
+  const uint64_t start = carried.overlay_start + entry.offset;
+  if (entry.carriage == kCarriedAsIs) return carried.file->copy_range_to_file(start, entry.length, path);
+
+  FrameDecoder decoder;
+  bool damaged = false;
+  const bool copied = carried.file->copy_range_to_file(
+      start, entry.length, path, [&](const uint8_t* data, uint32_t count, const platform::ReadOnlyFile::Writer& write) {
+        bool wrote = true;  // false once a write failed: the OS error is then its own
+        if (decoder.feed(data, count, [&](const uint8_t* out, uint32_t size) { return wrote = write(out, size); }))
+          return true;
+        damaged = wrote;
+        return false;
+      });
+  if (!copied && !damaged) return false;
+  if (damaged || !decoder.finished() || decoder.decoded() != entry.written_length) {
+    platform::trace_failure("解码安装程序文件中的数据块", path,
+                            "数据块 " + std::to_string(entry.id) + " 的 zstd 帧已损坏或不完整");
+    platform::set_last_os_error(0);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace install

@@ -33,13 +33,23 @@ struct CarriedPayloads {
 // (platform/os_error.h) with the program's path.
 bool find_carried_payloads(CarriedPayloads* carried);
 
-// Exact length of the payload in bytes; 0 when the program carries none.
+// Exact length of the file write_payload writes; 0 when the program carries
+// no such payload.
 uint32_t payload_length(Payload payload);
 
+// Length of the vendor's file the payload was made from, as the build
+// recorded it (the figure the folder pages show); 0 when the program
+// carries no such payload.
+uint32_t payload_listed_length(Payload payload);
+
 // Writes the payload whole to a new file at path; anything already there
-// (a file laid out in advance, a link) makes it fail untouched. False when the
-// payload is missing or the file cannot be written in full; traced, and the
-// thread's last error is the failed OS call's when one failed.
+// (a file laid out in advance, a link) makes it fail untouched. A payload
+// carried as a zstd frame is decoded on its way, through bounded buffers (the
+// frame's window and some hundred kilobytes). False when the payload is
+// missing, the file cannot be written in full, or the frame is damaged
+// (bad data, a wrong checksum or length, cut short); traced, and the
+// thread's last error is the failed OS call's when one failed, 0 for a
+// damaged frame.
 bool write_payload(Payload payload, const std::string& path);
 
 }  // namespace install

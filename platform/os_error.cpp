@@ -10,6 +10,8 @@ namespace platform {
 
 uint32_t last_os_error() { return GetLastError(); }
 
+void set_last_os_error(uint32_t code) { SetLastError(code); }
+
 std::string os_error_text(uint32_t code) {
   std::string out = "系统错误 " + std::to_string(code);
   char* message = nullptr;

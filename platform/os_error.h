@@ -9,6 +9,10 @@ namespace platform {
 // The calling thread's last OS error (GetLastError).
 uint32_t last_os_error();
 
+// Sets the calling thread's last OS error (SetLastError): 0 after a failure
+// that no OS call caused, such as damaged data.
+void set_last_os_error(uint32_t code);
+
 // "系统错误 <code>：<the system's message>" for an OS error code, the message
 // in the ANSI code page without its line break; "系统错误 <code>" when the
 // system has no message for it. The code is decimal, an HRESULT too (the

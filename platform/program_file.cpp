@@ -130,7 +130,8 @@ bool ReadOnlyFile::read_range(uint64_t offset, uint64_t length,
   return true;
 }
 
-bool ReadOnlyFile::copy_range_to_file(uint64_t offset, uint64_t length, const std::string& path) const {
+bool ReadOnlyFile::copy_range_to_file(uint64_t offset, uint64_t length, const std::string& path,
+                                      const PieceFilter& filter) const {
   if (path.empty()) {
     trace_failure("CreateFileA", path, "没有路径");
     SetLastError(ERROR_INVALID_NAME);
@@ -145,9 +146,12 @@ bool ReadOnlyFile::copy_range_to_file(uint64_t offset, uint64_t length, const st
   // is never written through.
   HANDLE out = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) return failed("CreateFileA");
-  bool ok = read_range(offset, length, [&](const uint8_t* data, uint32_t count) {
+  const Writer write = [&](const uint8_t* data, uint32_t count) {
     DWORD wrote = 0;
     return (WriteFile(out, data, count, &wrote, nullptr) && wrote == count) || failed("WriteFile");
+  };
+  bool ok = read_range(offset, length, [&](const uint8_t* data, uint32_t count) {
+    return filter ? filter(data, count, write) : write(data, count);
   });
   const DWORD error = GetLastError();
   if (!CloseHandle(out)) return failed("CloseHandle");

@@ -41,13 +41,20 @@ class ReadOnlyFile {
   // many megabytes takes 64 KB of the process's memory.
   bool read_range(uint64_t offset, uint64_t length, const std::function<bool(const uint8_t*, uint32_t)>& take) const;
 
+  // What a copy writes for each piece read: filter gets the pieces in order
+  // and hands the bytes to write to write, any number of times; it returns
+  // false to stop the copy (and should then have set the last error).
+  using Writer = std::function<bool(const uint8_t*, uint32_t)>;
+  using PieceFilter = std::function<bool(const uint8_t* data, uint32_t count, const Writer& write)>;
+
   // Writes the length bytes at offset to a new file at path (CREATE_NEW):
   // anything already there, a file someone laid out in advance or a link,
-  // makes it fail (ERROR_FILE_EXISTS) and is neither opened nor changed.
-  // False when a read or the output file's CreateFileA, WriteFile or
-  // CloseHandle fails, traced with its path; the last error is the failed
-  // call's.
-  bool copy_range_to_file(uint64_t offset, uint64_t length, const std::string& path) const;
+  // makes it fail (ERROR_FILE_EXISTS) and is neither opened nor changed. With
+  // a filter, what it makes of the bytes instead. False when a read or the
+  // output file's CreateFileA, WriteFile or CloseHandle fails, traced with
+  // its path, the last error the failed call's; or when the filter stopped.
+  bool copy_range_to_file(uint64_t offset, uint64_t length, const std::string& path,
+                          const PieceFilter& filter = nullptr) const;
 
  private:
   void* handle_ = nullptr;  // INVALID_HANDLE_VALUE as nullptr: never opened

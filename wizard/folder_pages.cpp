@@ -69,13 +69,13 @@ void EnterProgramFolderPage() {
   if (only_blanks(platform::ui::get_text(ids::kProgramFolderEdit)))
     platform::ui::set_text(ids::kProgramFolderEdit, kDefaultProgramFolder);
   platform::ui::set_text(ids::kProgramRequiredSpaceLabel,
-               RequiredSpaceText(install::payload_length(install::Payload::ProgramArchive)));
+               RequiredSpaceText(install::payload_listed_length(install::Payload::ProgramArchive)));
 }
 
 void EnterDatabaseFolderPage() {
   fill_empty_database_box();
   platform::ui::set_text(ids::kDatabaseRequiredSpaceLabel,
-               RequiredSpaceText(install::payload_length(install::Payload::DatabaseArchive)));
+               RequiredSpaceText(install::payload_listed_length(install::Payload::DatabaseArchive)));
 }
 
 void BrowseProgramFolder() {

@@ -37,10 +37,17 @@ int floor_unpack(const std::string& archive, const std::string& destination) {
   std::vector<uint8_t> directory;
   bool ok = read_at(file, size - tail_size, tail.data(), tail_size) &&
             zip::find_end_record(tail.data(), tail.size(), &end);
+  // A directory that does not lie inside the file (a ZIP64 archive's end
+  // record says 0xFFFFFFFF), or entries whose spans overlap or run past it,
+  // are refused before anything is allocated or written, as the setup's
+  // component refuses them (platform/zip_unpack.cpp).
+  ok = ok && static_cast<uint64_t>(end.directory_offset) + end.directory_size <= size;
   if (ok) {
     directory.resize(end.directory_size);
+    std::vector<uint64_t> limits;
     ok = read_at(file, end.directory_offset, directory.data(), end.directory_size) &&
-         zip::parse_central_directory(directory.data(), directory.size(), end.entry_count, &entries);
+         zip::parse_central_directory(directory.data(), directory.size(), end.entry_count, &entries) &&
+         zip::plan_entry_limits(entries, end.directory_offset, end.directory_size, size, &limits);
   }
   if (!ok) {
     CloseHandle(file);

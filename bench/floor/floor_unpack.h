@@ -11,7 +11,9 @@
 namespace bench {
 
 // Unpacks archive into destination (which ends with a backslash and exists).
-// Returns the number of entries written, -1 when the archive cannot be read.
+// Returns the number of entries written, -1 when the archive cannot be read
+// or is one the setup's component refuses before writing (a ZIP64 archive, a
+// directory outside the file, entries sharing their bytes).
 int floor_unpack(const std::string& archive, const std::string& destination);
 
 }  // namespace bench

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Stub size: the setup program without its three payloads, against the goal
-# of 200 KB. The payloads follow the program's image in the file (an
+# of 260 KB (with the zstd decoder in; it was 200 KB before). The payloads follow the program's image in the file (an
 # overlay), so the stub is the image: the file up to the end of its last
 # section's data, read from the PE headers. Also the overlay's header (its
 # payloads' lengths), the linked stub file the build kept (the same size), and
@@ -34,23 +34,24 @@ for ((i = 0; i < sections; i++)); do
 done
 
 # The overlay's header (install/payload_overlay.h): magic, version, count,
-# then id, offset, length, CRC-32 per payload.
+# then id, offset, length, CRC-32, carriage, written and listed length per
+# payload, then the header's own CRC-32.
 magic=$(od -An -c -j "$stub" -N7 "$exe" | tr -d ' ')
 [ "$magic" = "SETUPPL" ] || { echo "no payload overlay at $stub in $exe" >&2; exit 1; }
 count=$(u32 "$exe" $((stub + 12)))
 payloads=0
 for ((i = 0; i < count; i++)); do
-  payloads=$((payloads + $(u32 "$exe" $((stub + 16 + i * 16 + 8)))))
+  payloads=$((payloads + $(u32 "$exe" $((stub + 16 + i * 28 + 8)))))
 done
-header=$((16 + count * 16))
+header=$((16 + count * 28 + 4))
 exe_size=$(stat -c %s "$exe")
-goal=$((200 * 1024))
+goal=$((260 * 1024))
 
 echo "setup: $exe_size bytes = stub $stub + overlay header $header + payloads $payloads" \
      "+ $((exe_size - stub - header - payloads)) after them"
 echo "linked stub file: $(stat -c %s "$stub_file") bytes"
 echo "stub (setup minus payloads): $stub bytes ($((stub / 1024)) KB)"
-awk -v s="$stub" -v g="$goal" 'BEGIN { printf "ratio stub / goal (200 KB): %.2f\n", s / g }'
+awk -v s="$stub" -v g="$goal" 'BEGIN { printf "ratio stub / goal (260 KB): %.2f\n", s / g }'
 if i686-w64-mingw32-objdump -h "$exe" | grep -q '\.debug'; then echo "note: the program carries debug sections"; fi
 file_alignment=$(u32 "$exe" $((pe + 24 + 36)))
 echo "file alignment: $file_alignment"

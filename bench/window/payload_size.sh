@@ -50,10 +50,13 @@ rm -f "$work/filler.bin"
 large_setup=$work/OrvanePelmoraSetup-large.exe
 "$build/wine-prefix" start
 stub=${BENCH_STUB:-$setup_stub}
-# carry <out> <program archive> : the stub with the payloads appended.
+# carry <out> <program archive> : the stub with the payloads appended, each
+# carried as it is (the file carried, written and listed is the vendor's).
 carry() {
-  "$build/wine-run" "$payload_overlay" "$(to_windows "$1")" "$(to_windows "$stub")" \
-    "$(to_windows "$2")" "$(to_windows "$database_archive")" "$(to_windows "$driver_package")" >/dev/null
+  local p d v
+  p=$(to_windows "$2") d=$(to_windows "$database_archive") v=$(to_windows "$driver_package")
+  "$build/wine-run" "$payload_overlay" "$(to_windows "$1")" "$(to_windows "$stub")" as-is \
+    "$p" "$p" "$p" "$d" "$d" "$d" "$v" "$v" "$v" >/dev/null
 }
 carry "$large_setup" "$large_archive"
 rm -f "$large_archive"

@@ -1,13 +1,19 @@
-// payload_overlay OUT STUB PROGRAM DATABASE DRIVER
+// payload_overlay OUT STUB CARRIAGE (CARRIED WRITTEN VENDOR) x 3
 // Writes OUT: the linked program STUB followed by the overlay that carries
-// the three payload files (install/payload_overlay.h): the header with each
-// file's id, offset, length and CRC-32, then the files' bytes. OUT may be
-// STUB itself; it is written under a temporary name and then renamed. Run by
-// the build under Wine; exit code 1 and a message on stderr when a file
-// cannot be read or written, when STUB carries anything after its image (an
-// overlay already, or a symbol table: link it stripped), or when the
-// payloads do not fit the header's 32-bit offsets.
+// the three payloads, program archive, database archive and driver package
+// (install/payload_overlay.h): the header, then the CARRIED files' bytes.
+// CARRIAGE is "as-is" (each payload carried as the vendor's file: the three
+// names of a payload are the same file) or "zstd" (CARRIED is one zstd frame
+// that decodes to WRITTEN, made from the vendor's file VENDOR). The header
+// holds each carried file's length and CRC-32, WRITTEN's length and
+// VENDOR's. OUT may be STUB itself; it is written under a temporary name and
+// then renamed. Run by the build under Wine; exit code 1 and a message on
+// stderr when a file cannot be read or written, when STUB carries anything
+// after its image (an overlay already, or a symbol table: link it stripped),
+// when a zstd payload is no zstd frame, or when the payloads do not fit the
+// header's 32-bit offsets.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,6 +38,15 @@ bool read_file(const char* path, std::vector<uint8_t>* bytes) {
 
 bool write_all(FILE* out, const void* data, size_t size) { return std::fwrite(data, 1, size, out) == size; }
 
+// The length of the file at path, or -1.
+long long file_length(const char* path) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return -1;
+  long long length = _fseeki64(f, 0, SEEK_END) == 0 ? _ftelli64(f) : -1;
+  std::fclose(f);
+  return length;
+}
+
 int fail(const std::string& message) {
   std::fprintf(stderr, "payload_overlay: %s\n", message.c_str());
   return 1;
@@ -40,7 +55,7 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) return fail("usage: payload_overlay OUT STUB PROGRAM DATABASE DRIVER");
+  if (argc != 13) return fail("usage: payload_overlay OUT STUB as-is|zstd (CARRIED WRITTEN VENDOR) x 3");
   const std::string out_path = argv[1];
   std::vector<uint8_t> stub;
   if (!read_file(argv[2], &stub)) return fail(std::string("cannot read ") + argv[2]);
@@ -50,17 +65,33 @@ int main(int argc, char** argv) {
   if (image_end != stub.size())
     return fail(std::string(argv[2]) + " has " + std::to_string(stub.size() - image_end) +
                 " bytes after its image (link it stripped, and append payloads only once)");
+  const std::string carriage = argv[3];
+  if (carriage != "as-is" && carriage != "zstd") return fail("carriage '" + carriage + "' is neither as-is nor zstd");
+  const bool zstd = carriage == "zstd";
 
   const uint32_t ids[] = {install::kProgramArchiveId, install::kDatabaseArchiveId, install::kDriverPackageId};
   std::vector<std::vector<uint8_t>> payloads(3);
   std::vector<install::OverlayEntry> entries;
   for (int i = 0; i < 3; ++i) {
-    if (!read_file(argv[3 + i], &payloads[i])) return fail(std::string("cannot read ") + argv[3 + i]);
-    if (payloads[i].size() > UINT32_MAX) return fail(std::string(argv[3 + i]) + " is 4 GiB or more");
+    const char* carried = argv[4 + 3 * i];
+    const char* written = argv[5 + 3 * i];
+    const char* vendor = argv[6 + 3 * i];
+    if (!read_file(carried, &payloads[i])) return fail(std::string("cannot read ") + carried);
+    if (payloads[i].size() > UINT32_MAX) return fail(std::string(carried) + " is 4 GiB or more");
+    const long long written_length = file_length(written), vendor_length = file_length(vendor);
+    if (written_length < 0 || vendor_length < 0) return fail(std::string("cannot read ") + written + " or " + vendor);
+    if (written_length > UINT32_MAX || vendor_length > UINT32_MAX)
+      return fail(std::string(written) + " or " + vendor + " is 4 GiB or more");
+    static const uint8_t kFrameMagic[4] = {0x28, 0xB5, 0x2F, 0xFD};
+    if (zstd && (payloads[i].size() < 4 || std::memcmp(payloads[i].data(), kFrameMagic, 4) != 0))
+      return fail(std::string(carried) + " is no zstd frame");
     install::OverlayEntry entry;
     entry.id = ids[i];
     entry.length = static_cast<uint32_t>(payloads[i].size());
     entry.crc32 = install::crc32_of(payloads[i].data(), payloads[i].size());
+    entry.carriage = zstd ? install::kCarriedZstdFrame : install::kCarriedAsIs;
+    entry.written_length = zstd ? static_cast<uint32_t>(written_length) : entry.length;
+    entry.listed_length = static_cast<uint32_t>(vendor_length);
     entries.push_back(entry);
   }
   const std::string header = install::encode_overlay_header(&entries);

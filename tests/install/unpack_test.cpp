@@ -88,9 +88,10 @@ TEST_F(UnpackPayloads, UnpacksBothArchivesListingAndLoggingEveryEvent) {
   expect_unpacked(program, folders.program);
   expect_unpacked(database, folders.database);
 
-  // The work copies are the carried payloads byte for byte.
-  for (auto [payload, name, built] : {std::tuple{install::Payload::ProgramArchive, "install_temp.tzp", PAYLOAD_PROGRAM_ARCHIVE_FILE},
-                                      std::tuple{install::Payload::DatabaseArchive, "Data_temp.tzp", PAYLOAD_DATABASE_ARCHIVE_FILE}}) {
+  // The work copies are the files the build made from the vendor's archives
+  // (the archives themselves when carried as they are), byte for byte.
+  for (auto [payload, name, built] : {std::tuple{install::Payload::ProgramArchive, "install_temp.tzp", PAYLOAD_PROGRAM_WRITTEN_FILE},
+                                      std::tuple{install::Payload::DatabaseArchive, "Data_temp.tzp", PAYLOAD_DATABASE_WRITTEN_FILE}}) {
     const std::string copy = read_file(folders.work + name);
     ASSERT_EQ(copy.size(), install::payload_length(payload)) << name;
     EXPECT_TRUE(copy == read_file(built)) << name;

@@ -41,26 +41,41 @@ TEST(Crc32, MatchesTheStandardCheckValues) {
 
 // ---- The overlay's header ----------------------------------------------------
 
-TEST(OverlayHeader, IsMagicVersionCountAndSixteenByteEntries) {
-  std::vector<OverlayEntry> entries = {{7, 0, 0x01020304u, 0xCBF43926u}, {9, 0, 5, 0x80000001u}};
+TEST(OverlayHeader, IsMagicVersionCountAndTwentyEightByteEntries) {
+  std::vector<OverlayEntry> entries = {{7, 0, 0x01020304u, 0xCBF43926u, install::kCarriedZstdFrame, 0x0A0B0C0Du, 0x11223344u},
+                                       {9, 0, 5, 0x80000001u, install::kCarriedAsIs, 5, 6}};
   const std::string header = install::encode_overlay_header(&entries);
   const unsigned char expected[] = {'S',  'E',  'T',  'U',  'P',  'P',  'L',  0x1A,  // magic
-                                    1,    0,    0,    0,    2,    0,    0,    0,     // version, count
-                                    7,    0,    0,    0,    48,   0,    0,    0,     // id, offset
+                                    2,    0,    0,    0,    2,    0,    0,    0,     // version, count
+                                    7,    0,    0,    0,    76,   0,    0,    0,     // id, offset
                                     0x04, 0x03, 0x02, 0x01, 0x26, 0x39, 0xF4, 0xCB,  // length, CRC-32
-                                    9,    0,    0,    0,    0x34, 0x03, 0x02, 0x01,  // offset 48 + length
-                                    5,    0,    0,    0,    0x01, 0,    0,    0x80};
-  ASSERT_EQ(header.size(), sizeof expected);
+                                    1,    0,    0,    0,    0x0D, 0x0C, 0x0B, 0x0A,  // carriage, written length
+                                    0x44, 0x33, 0x22, 0x11,                          // listed length
+                                    9,    0,    0,    0,    0x50, 0x03, 0x02, 0x01,  // offset 76 + length
+                                    5,    0,    0,    0,    0x01, 0,    0,    0x80,
+                                    0,    0,    0,    0,    5,    0,    0,    0,
+                                    6,    0,    0,    0};
+  ASSERT_EQ(header.size(), sizeof expected + 4);
   EXPECT_EQ(std::memcmp(header.data(), expected, sizeof expected), 0);
-  EXPECT_EQ(entries[1].offset, 48u + 0x01020304u);
+  // Last, the CRC-32 of all the header's bytes before it.
+  uint32_t sealed = 0;
+  for (int i = 3; i >= 0; --i) sealed = sealed << 8 | static_cast<uint8_t>(header[sizeof expected + i]);
+  EXPECT_EQ(sealed, install::crc32_of(expected, sizeof expected));
+  EXPECT_EQ(entries[1].offset, 76u + 0x01020304u);
 
   std::vector<OverlayEntry> parsed;
-  ASSERT_TRUE(install::parse_overlay_header(bytes_of(header), header.size(), 48u + 0x01020304u + 5, &parsed));
+  ASSERT_TRUE(install::parse_overlay_header(bytes_of(header), header.size(), 76u + 0x01020304u + 5, &parsed));
   ASSERT_EQ(parsed.size(), 2u);
+  EXPECT_EQ(parsed[0].carriage, install::kCarriedZstdFrame);
+  EXPECT_EQ(parsed[0].written_length, 0x0A0B0C0Du);
+  EXPECT_EQ(parsed[0].listed_length, 0x11223344u);
   EXPECT_EQ(parsed[1].id, 9u);
   EXPECT_EQ(parsed[1].offset, entries[1].offset);
   EXPECT_EQ(parsed[1].length, 5u);
   EXPECT_EQ(parsed[1].crc32, 0x80000001u);
+  EXPECT_EQ(parsed[1].carriage, install::kCarriedAsIs);
+  EXPECT_EQ(parsed[1].written_length, 5u);
+  EXPECT_EQ(parsed[1].listed_length, 6u);
 }
 
 TEST(OverlayHeader, EncodingRefusesWhatTheHeaderCannotHold) {
@@ -69,7 +84,7 @@ TEST(OverlayHeader, EncodingRefusesWhatTheHeaderCannotHold) {
   std::vector<OverlayEntry> too_many(install::kMaxOverlayEntries + 1, OverlayEntry{1, 0, 1, 0});
   EXPECT_EQ(install::encode_overlay_header(&too_many), "");
   // Offsets are 32-bit: the last payload must end below 4 GiB.
-  std::vector<OverlayEntry> huge = {{1, 0, 0xFFFFFF00u, 0}, {2, 0, 0xFF - 48 + 1, 0}};
+  std::vector<OverlayEntry> huge = {{1, 0, 0xFFFFFF00u, 0}, {2, 0, 0xFF - 76 + 1, 0}};  // header 76 bytes
   EXPECT_EQ(install::encode_overlay_header(&huge), "");
   huge[1].length -= 1;  // ends at exactly 2^32 - 1
   EXPECT_NE(install::encode_overlay_header(&huge), "");
@@ -78,18 +93,23 @@ TEST(OverlayHeader, EncodingRefusesWhatTheHeaderCannotHold) {
 // A sound header of three entries (lengths 10, 20, 30) and the ways one is
 // damaged, cut short or forged; overlay_size is what follows the image.
 TEST(OverlayHeader, ParsingRefusesDamagedTruncatedAndInconsistentHeaders) {
-  std::vector<OverlayEntry> entries = {{1, 0, 10, 0x11}, {2, 0, 20, 0x22}, {3, 0, 30, 0x33}};
+  std::vector<OverlayEntry> entries = {{1, 0, 10, 0x11, install::kCarriedAsIs, 10, 10},
+                                       {2, 0, 20, 0x22, install::kCarriedZstdFrame, 200, 30},
+                                       {3, 0, 30, 0x33, install::kCarriedAsIs, 30, 30}};
   const std::string sound = install::encode_overlay_header(&entries);
-  const uint64_t whole = sound.size() + 60;  // 64 + 60
+  const uint64_t whole = sound.size() + 60;  // 104 + 60
   struct Case {
     const char* name;
     std::string header;
     uint64_t overlay_size;
     bool accepted;
   };
+  // The header with one number changed and its own CRC-32 made to match, so
+  // only the number's meaning can refuse it.
   auto with = [&](size_t at, uint32_t value) {
     std::string h = sound;
     put32(&h, at, value);
+    put32(&h, h.size() - 4, install::crc32_of(bytes_of(h), h.size() - 4));
     return h;
   };
   auto flipped = [&](size_t at) {
@@ -103,7 +123,7 @@ TEST(OverlayHeader, ParsingRefusesDamagedTruncatedAndInconsistentHeaders) {
       {"header followed by payload bytes in the read", sound + std::string(60, 'x'), whole, true},
       {"magic's first byte", flipped(0), whole, false},
       {"magic's last byte", flipped(7), whole, false},
-      {"version 2", with(8, 2), whole, false},
+      {"version 1", with(8, 1), whole, false},
       {"version 0", with(8, 0), whole, false},
       {"no entries", with(12, 0), whole, false},
       {"more entries than a header holds", with(12, install::kMaxOverlayEntries + 1), whole, false},
@@ -113,12 +133,18 @@ TEST(OverlayHeader, ParsingRefusesDamagedTruncatedAndInconsistentHeaders) {
       {"nothing read", std::string(), whole, false},
       {"overlay cut by one byte", sound, whole - 1, false},
       {"overlay ends inside the header", sound, sound.size() - 1, false},
-      {"first payload not right after the header", with(16 + 4, 65), whole + 1, false},
-      {"gap between payloads", with(32 + 4, 64 + 11), whole + 1, false},
-      {"overlapping payloads", with(32 + 4, 64 + 9), whole, false},
-      {"last payload past the file", with(48 + 8, 31), whole, false},
-      {"length that wraps 32 bits", with(48 + 8, 0xFFFFFFFFu), uint64_t{1} << 40, false},
-      {"offset + length one past 32 bits", with(48 + 8, 0xFFFFFFFFu - 94 + 1), uint64_t{1} << 40, false},
+      {"first payload not right after the header", with(16 + 4, 105), whole + 1, false},
+      {"gap between payloads", with(44 + 4, 104 + 11), whole + 1, false},
+      {"overlapping payloads", with(44 + 4, 104 + 9), whole, false},
+      {"last payload past the file", with(72 + 8, 31), whole, false},
+      {"length that wraps 32 bits", with(72 + 8, 0xFFFFFFFFu), uint64_t{1} << 40, false},
+      {"offset + length one past 32 bits", with(72 + 8, 0xFFFFFFFFu - 134 + 1), uint64_t{1} << 40, false},
+      {"a carriage the setup does not know", with(44 + 16, 2), whole, false},
+      {"carried as is but written longer", with(16 + 20, 11), whole, false},
+      {"carried as is but written shorter", with(72 + 20, 29), whole, false},
+      {"a frame may decode to any length", with(44 + 20, 1), whole, true},
+      {"a listed length changed without its CRC-32", flipped(72 + 24), whole, false},
+      {"the header's CRC-32 itself", flipped(sound.size() - 1), whole, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,7 +237,8 @@ class CarriedFile : public ::testing::Test {
     const uint32_t ids[] = {install::kProgramArchiveId, install::kDatabaseArchiveId, install::kDriverPackageId};
     for (int i = 0; i < 3; ++i)
       entries.push_back({ids[i], 0, static_cast<uint32_t>(payloads[i].size()),
-                         install::crc32_of(bytes_of(payloads[i]), payloads[i].size())});
+                         install::crc32_of(bytes_of(payloads[i]), payloads[i].size()), install::kCarriedAsIs,
+                         static_cast<uint32_t>(payloads[i].size()), static_cast<uint32_t>(payloads[i].size())});
     file_ = stub_ + install::encode_overlay_header(&entries) + payloads[0] + payloads[1] + payloads[2];
   }
 
