@@ -2,7 +2,9 @@
 // Writes OUT: the ZIP archive IN with every entry stored (method 0) instead
 // of compressed, and nothing else changed: the same entries in the same
 // order, with the same names, times, attributes, extra fields, comments and
-// CRC-32s, the data of each entry as it inflates. The build compresses the
+// CRC-32s, the data of each entry as it inflates (an entry's sizes go into
+// its local header, so data descriptors are left out, and the flag bits that
+// describe deflate options and descriptors are cleared). The build compresses the
 // result as one stream (carry_payloads in payloads/CMakeLists.txt), which
 // finds the matches across files that compressing each file on its own
 // cannot, and the setup's extraction then copies each entry's bytes.

@@ -5,7 +5,8 @@
 # rewritable one comes out with every entry stored and everything Info-ZIP's
 # own listing shows of each entry (name, order, times, attributes, CRC-32,
 # sizes, extra fields, comments) the same but its method, compressed size,
-# data-descriptor flag and offset, and unzip extracts the same bytes from it;
+# data-descriptor flag and offset (the descriptors themselves are left out),
+# and unzip extracts the same bytes from it;
 # an archive it cannot rewrite (ZIP64, damaged data) comes out unchanged.
 set -eu
 wine_run=$1 tool=$2 work=$3
