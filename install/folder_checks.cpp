@@ -2,7 +2,7 @@
 
 #include "install/install_log.h"
 #include "install/make_folder_path.h"
-#include "platform/code_page.h"
+#include "platform/lead_bytes.h"
 #include "platform/files.h"
 #include "platform/os_error.h"
 
@@ -25,7 +25,7 @@ uint32_t first_missing_level_error(const std::string& folder) {
   const bool unc = folder.compare(0, 2, "\\\\") == 0;
   int separators = 0;
   size_t previous = std::string::npos;  // the separator before this one
-  const platform::LeadBytes& rule = platform::system_lead_bytes();
+  const platform::LeadBytes& rule = platform::gbk_lead_bytes();
   for (size_t i = 0; i <= folder.size(); ++i) {
     const bool end = i == folder.size();
     if (!end && rule.char_length(folder, i) == 2) {

@@ -6,7 +6,7 @@
 #include "platform/files.h"
 #include "platform/os_error.h"
 #include "platform/private_folder.h"
-#include "platform/code_page.h"
+#include "platform/lead_bytes.h"
 #include "platform/text.h"
 #include "platform/zip_extract.h"
 #include "uninstall_log/table_engine.h"
@@ -39,8 +39,8 @@ std::string unpack_payloads(const UnpackFolders& folders, UnpackView& view, uint
   if (!platform::folder_exists(folders.work)) {
     // The temporary folder may be one every user writes into (SYSTEM's): the
     // work folder itself lets only administrators, SYSTEM and this user in.
-    const std::string work = folders.work.substr(0, platform::last_backslash_position(folders.work, platform::system_lead_bytes()));
-    const size_t parent_end = platform::last_backslash_position(work, platform::system_lead_bytes());
+    const std::string work = folders.work.substr(0, platform::last_backslash_position(folders.work, platform::gbk_lead_bytes()));
+    const size_t parent_end = platform::last_backslash_position(work, platform::gbk_lead_bytes());
     if (parent_end != std::string::npos) MakeFolderPath(work.substr(0, parent_end + 1));
     platform::create_private_folder(work);
   }

@@ -27,7 +27,7 @@ class FileEntry {
   FileEntry& operator=(const FileEntry&) = delete;
 
   // Opens path for reading its attributes and for deletion, sharing with
-  // every other handle (CreateFileA, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS
+  // every other handle (CreateFileW, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS
   // for folders, FILE_FLAG_OPEN_REPARSE_POINT so a link is opened as itself).
   // False when it does not exist or cannot be opened; *error gets the system
   // error code.
@@ -37,8 +37,9 @@ class FileEntry {
   // Attributes, times and size; false when they cannot be read.
   bool facts(EntryFacts* out) const;
 
-  // Where the entry really lies (GetFinalPathNameByHandleA, DOS form without
-  // the "\\?\" prefix); empty on failure.
+  // Where the entry really lies (GetFinalPathNameByHandleW, DOS form without
+  // the "\\?\" prefix); empty on failure or when it holds a character that
+  // has no GBK form.
   std::string final_path() const;
 
   // Removes the entry through the handle (a read-only file is made writable
@@ -64,12 +65,13 @@ bool read_whole_file(const std::string& path, std::string* bytes);
 // Copies a file; false when to already exists or the copy fails.
 bool copy_new_file(const std::string& from, const std::string& to);
 
-// Asks Windows to delete path at the next start (MoveFileExA with
+// Asks Windows to delete path at the next start (MoveFileExW with
 // MOVEFILE_DELAY_UNTIL_REBOOT; needs administrator rights). Folders are
 // removed then only when empty, so schedule a folder after its files.
 bool delete_at_reboot(const std::string& path);
 
-// Full path of the running program's file; empty on failure.
+// Full path of the running program's file; empty on failure or when it holds
+// a character that has no GBK form.
 std::string own_program_path();
 
 // Creates a new folder with a random name under parent (which ends with a

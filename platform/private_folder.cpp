@@ -4,6 +4,7 @@
 #include <sddl.h>
 
 #include "platform/os_error.h"
+#include "platform/wide_text.h"
 
 namespace platform {
 
@@ -47,17 +48,17 @@ bool create_private_folder(const std::string& path, uint32_t* os_error) {
     if (os_error) *os_error = error;
     return false;
   };
-  if (path.empty()) return fail("CreateDirectoryA", ERROR_INVALID_NAME);
+  if (path.empty()) return fail("CreateDirectoryW", ERROR_INVALID_NAME);
   const std::string sddl = private_folder_sddl();
   if (sddl.empty()) return fail("GetTokenInformation", GetLastError());
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
     return fail("ConvertStringSecurityDescriptorToSecurityDescriptorA", GetLastError());
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
-  const BOOL made = CreateDirectoryA(path.c_str(), &attributes);
+  const BOOL made = CreateDirectoryW(wide_name(path).c_str(), &attributes);
   const DWORD error = made ? ERROR_SUCCESS : GetLastError();
   LocalFree(descriptor);
-  return made ? true : fail("CreateDirectoryA", error);
+  return made ? true : fail("CreateDirectoryW", error);
 }
 
 }  // namespace platform

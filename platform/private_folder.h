@@ -15,7 +15,7 @@ namespace platform {
 // (whoever made it) or cannot be made.
 bool create_private_folder(const std::string& path, uint32_t* os_error = nullptr);
 
-// The security descriptor create_private_folder hands to CreateDirectoryA, in
+// The security descriptor create_private_folder hands to CreateDirectoryW, in
 // SDDL: "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;<the running user's
 // SID>)"; empty when the running user cannot be read. (Wine keeps no access
 // lists on files, so this is what can be checked there.)

@@ -37,7 +37,8 @@ bool close_thread_handle(intptr_t handle);
 bool lower_thread_priority(intptr_t handle);
 
 // The running program's whole command line as Windows passes it
-// (GetCommandLineA: bytes in the ANSI code page, the program's name first).
+// (GetCommandLineW in GBK, the program's name first; a character GBK cannot
+// hold becomes '?').
 std::string program_command_line();
 
 // The Windows system folder (GetSystemDirectoryA), ending with one backslash,

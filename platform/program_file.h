@@ -43,7 +43,7 @@ class ReadOnlyFile {
 
   // Writes the length bytes at offset to path, creating the file or
   // replacing an existing one (a longer old file leaves nothing behind).
-  // False when a read or the output file's CreateFileA, WriteFile or
+  // False when a read or the output file's CreateFileW, WriteFile or
   // CloseHandle fails, traced with its path; the last error is the failed
   // call's.
   bool copy_range_to_file(uint64_t offset, uint64_t length, const std::string& path) const;

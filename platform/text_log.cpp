@@ -82,7 +82,7 @@ void TextLog::close() {
   handle_ = 0;
 }
 
-std::string ansi_to_utf8(const std::string& text) { return convert(text, CP_ACP, CP_UTF8); }
+std::string ansi_to_utf8(const std::string& text) { return convert(text, 936, CP_UTF8); }
 
 }  // namespace platform
 

@@ -145,7 +145,9 @@ void give_pending_text(Control& c);
 
 // ---- painting.cpp ----
 
-// The window text of hwnd.
+// The window text of hwnd as the system holds it (UTF-16).
+std::wstring wide_window_text(HWND hwnd);
+// The window text of hwnd in GBK; a character GBK cannot hold becomes '?'.
 std::string window_text(HWND hwnd);
 // The control's text colour, black when it has none.
 COLORREF text_colour_of(const Control& c);
