@@ -64,6 +64,7 @@ struct WindowState {
   bool own_close = false;           // the program closes the window: can_be_closed is not asked
   int suppress_change = 0;          // EditBox whose own EN_CHANGE set_text swallows
   HBITMAP background = nullptr;     // the background picture at the window's size
+  HFONT gui_font = nullptr;         // the GUI font asked for with the Chinese character set (shared)
   HWND last_focus = nullptr;        // control to refocus when the window is activated again
 };
 extern WindowState g_wizard;

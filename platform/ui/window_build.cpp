@@ -160,9 +160,21 @@ HWND create_control(Control& c) {
   // Earlier siblings lie in front: each new control goes behind those before it.
   SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (s.font_height != 0) {
-    c.font = CreateFontW(s.font_height, 0, 0, 0, s.font_weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+    // The texts are Chinese on every system: asking for the GB2312 character
+    // set lets a Western Windows pick a font that has their glyphs.
+    c.font = CreateFontW(s.font_height, 0, 0, 0, s.font_weight, FALSE, FALSE, FALSE, GB2312_CHARSET,
                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"");
   }
+  if (!c.font && !g_wizard.gui_font) {
+    // The system's GUI font, with the Chinese character set (the one it has
+    // on a Chinese Windows already), made once for every control.
+    LOGFONTW lf;
+    if (GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf) == sizeof lf) {
+      lf.lfCharSet = GB2312_CHARSET;
+      g_wizard.gui_font = CreateFontIndirectW(&lf);
+    }
+  }
+  if (!c.font) c.font = g_wizard.gui_font;
   if (!c.font) c.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
   switch (s.kind) {
@@ -204,10 +216,12 @@ HWND create_control(Control& c) {
 void destroy_resources() {
   for (auto& entry : g_wizard.controls) {
     Control& c = entry.second;
-    if (c.font && c.font != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(c.font);
+    if (c.font && c.font != GetStockObject(DEFAULT_GUI_FONT) && c.font != g_wizard.gui_font) DeleteObject(c.font);
     if (c.brush) DeleteObject(c.brush);
   }
   g_wizard.controls.clear();
+  if (g_wizard.gui_font) DeleteObject(g_wizard.gui_font);
+  g_wizard.gui_font = nullptr;
   if (g_wizard.background) DeleteObject(g_wizard.background);
   g_wizard.background = nullptr;
 }
