@@ -426,6 +426,36 @@ TEST(CodePage, InstallShowsAndStoresTheGbkTexts) {
   EXPECT_EQ(log_records(f.program + "uninstall.log"), records);
 }
 
+// A folder typed with a character GBK cannot hold (Thai here) could not be
+// named in the log: it is refused with page 2's own message and the setup
+// goes back to page 2 with the typed text as it was; nothing is made. The
+// text is put into the box as UTF-16, as typing or pasting would.
+TEST(CodePage, AFolderWithACharacterGbkLacksIsRefusedWithThePagesMessage) {
+  WizardDriver w("codepage_thai");
+  ASSERT_TRUE(w.start());
+  ASSERT_TRUE(w.next_to(2));
+  const std::wstring typed = automation::widen(w.dir()) + L"\u0E01\u0E02\\";
+  HWND box_window = w.setup().control(wizard::ids::kProgramFolderEdit);
+  ASSERT_NE(box_window, nullptr);
+  SendMessageW(box_window, EM_SETSEL, 0, -1);
+  SendMessageW(box_window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(typed.c_str()));
+  ASSERT_TRUE(w.next());
+  ASSERT_TRUE(w.type(wizard::ids::kDatabaseFolderEdit, w.dir() + "db\\"));
+  ASSERT_TRUE(w.next());
+  automation::MessageBoxInfo box;
+  ASSERT_TRUE(w.post_next());
+  ASSERT_TRUE(w.wait_for_box(&box));
+  EXPECT_EQ(box.text, "对不起，您指定的程序安装路径不正确，请重新选择！");
+  EXPECT_EQ(box.title, "信息：");
+  ASSERT_TRUE(w.setup().answer(box));
+  ASSERT_TRUE(wait_until([&] { return w.shown_page() == 2; }));
+  wchar_t shown[MAX_PATH] = {};
+  SendMessageW(box_window, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(shown));
+  EXPECT_EQ(std::wstring(shown), typed);
+  // Nothing made, no log, no work folder: the test's folder is as it was.
+  EXPECT_EQ(automation::folder_entries(w.dir()), std::vector<std::string>{});
+}
+
 // Windows raises the rights before the first page instead of the setup
 // failing half-way through Program Files, the registry and msiexec.
 TEST(SetupProgram, CarriesAManifestAskingForAdministratorRights) {
