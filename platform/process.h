@@ -1,5 +1,5 @@
 #pragma once
-// Process and thread services over CreateProcessA / CreateThread.
+// Process and thread services over CreateProcessW / CreateThread.
 #include <cstdint>
 #include <string>
 
@@ -9,7 +9,7 @@ namespace platform {
 constexpr int kShowHidden = 1;  // SW_HIDE
 constexpr int kShowNormal = 0;  // the started program's own default
 
-// Starts command_line with CreateProcessA: the line is passed unchanged, no
+// Starts command_line with CreateProcessW: the line is passed unchanged, no
 // handles are inherited, the setup's current directory is used. show_mode
 // kShowHidden hides the program's window. With wait = true the call blocks
 // until the process ends (no window messages are handled meanwhile). True when

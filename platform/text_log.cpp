@@ -7,6 +7,7 @@
 
 #include "platform/integer_text.h"
 #include "platform/sync.h"
+#include "platform/wide_text.h"
 
 namespace platform {
 
@@ -43,9 +44,10 @@ bool TextLog::open(const std::string& path, uint32_t* os_error) {
   close();
   // An existing file or link goes first and the log is made new: a link
   // planted where an elevated run writes its log is removed, never followed.
-  DeleteFileA(path.c_str());
+  const std::wstring wide_path = wide_name(path);
+  DeleteFileW(wide_path.c_str());
   // Others may read the log while it is written (an admin's tail).
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+  HANDLE h = CreateFileW(wide_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     if (os_error) *os_error = GetLastError();
