@@ -9,8 +9,11 @@ set(WINE_LOCPATH ${CMAKE_BINARY_DIR}/locale)
 # Chinese names fail; generate it into the build tree instead of the system.
 # zh_CN gives code page 936, the one the setup is made for; en_US gives 1252,
 # for tests of what a Western Windows does with the same bytes
-# (WINE_LOCALE=en_US.UTF-8 build/wine-run ...).
-foreach(_locale zh_CN en_US)
+# (WINE_LOCALE=en_US.UTF-8 build/wine-run ...); hi_IN, a locale without an
+# ANSI code page of its own, gives 65001 (UTF-8) under Wine 8, as Windows'
+# "Use Unicode UTF-8" setting does (Wine ignores the registry's Nls\CodePage
+# ACP value).
+foreach(_locale zh_CN en_US hi_IN)
   if(NOT EXISTS ${WINE_LOCPATH}/${_locale}.UTF-8/LC_CTYPE)
     file(MAKE_DIRECTORY ${WINE_LOCPATH})
     execute_process(COMMAND localedef -i ${_locale} -f UTF-8 ${WINE_LOCPATH}/${_locale}.UTF-8

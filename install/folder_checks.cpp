@@ -4,7 +4,7 @@
 #include "install/make_folder_path.h"
 #include "install/path_rules.h"
 #include "install/program_folder.h"
-#include "platform/code_page.h"
+#include "platform/lead_bytes.h"
 #include "platform/files.h"
 #include "platform/os_error.h"
 
@@ -27,7 +27,7 @@ uint32_t first_missing_level_error(const std::string& folder) {
   const bool unc = folder.compare(0, 2, "\\\\") == 0;
   int separators = 0;
   size_t previous = std::string::npos;  // the separator before this one
-  const platform::LeadBytes& rule = platform::system_lead_bytes();
+  const platform::LeadBytes& rule = platform::gbk_lead_bytes();
   for (size_t i = 0; i <= folder.size(); ++i) {
     const bool end = i == folder.size();
     if (!end && rule.char_length(folder, i) == 2) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/code_page.h"
+#include "platform/lead_bytes.h"
 #include "platform/zip_format.h"
 
 namespace install {
@@ -13,7 +13,7 @@ namespace {
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 // Windows splits an ANSI path by the system's double-byte rule (GBK on a
 // Chinese system): a trail byte 0x5C is no separator there.
-bool is_lead(unsigned char c) { return platform::system_lead_bytes().is_lead(c); }
+bool is_lead(unsigned char c) { return platform::gbk_lead_bytes().is_lead(c); }
 
 bool is_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -70,7 +70,7 @@ std::string canonical_path(const std::string& path) {
     if (!rest.empty()) rest.push_back('\\');
     rest += component;
   }
-  if (!rest.empty() && !platform::zip::is_safe_entry_name(rest, platform::system_lead_bytes())) return "";
+  if (!rest.empty() && !platform::zip::is_safe_entry_name(rest, platform::gbk_lead_bytes())) return "";
   return std::string(1, upper(path[0])) + ":\\" + rest;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Path comparison for removal decisions: which paths the uninstaller may act
-// on, judged on the text alone (no file-system calls), by the double-byte rule
-// Windows itself applies to ANSI paths on this system; links on disk are checked
+// on, judged on the text alone (no file-system calls), by GBK's double-byte
+// rule (every path is GBK, on every system); links on disk are checked
 // separately when an entry is opened.
 #include <string>
 
@@ -14,8 +14,8 @@ namespace install {
 // path, a UNC or device prefix ("\\server", "\\?\", "\\.\"), a component that
 // is "." or ".." or ends in a dot or blank (Windows trims those, so two texts
 // would name one file), a ':' after the drive, a control byte, or a reserved
-// device name (CON, NUL, COM1...). Double-byte characters by the system's rule
-// (platform/code_page.h, GBK on a Chinese system) are stepped over whole, so a
+// device name (CON, NUL, COM1...). Double-byte characters by GBK's rule
+// (platform/lead_bytes.h) are stepped over whole, so a
 // trail byte 0x5C is not a separator.
 std::string canonical_path(const std::string& path);
 

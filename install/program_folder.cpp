@@ -1,7 +1,7 @@
 #include "install/program_folder.h"
 
 #include "install/path_rules.h"
-#include "platform/code_page.h"
+#include "platform/lead_bytes.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -28,7 +28,7 @@ bool is_trusted(const std::string& sid) {
 bool make_levels(const std::string& path, const std::string& sddl) {
   if (path.empty()) return false;
   if (platform::folder_exists(path)) return true;
-  const size_t last = platform::last_backslash_position(path, platform::system_lead_bytes());
+  const size_t last = platform::last_backslash_position(path, platform::gbk_lead_bytes());
   if (last != std::string::npos) make_levels(path.substr(0, last), sddl);
   // A path ending with a backslash names the level made just above.
   platform::create_folder_with_access(path, sddl);
@@ -58,7 +58,7 @@ std::string program_folder_access(const std::string& folder, const std::vector<s
 bool make_program_folder(const std::string& folder) {
   // "D:\Pelmora\" names the level "D:\Pelmora": made once, not asked twice.
   std::string path = folder;
-  while (!path.empty() && platform::last_backslash_position(path, platform::system_lead_bytes()) == path.size() - 1)
+  while (!path.empty() && platform::last_backslash_position(path, platform::gbk_lead_bytes()) == path.size() - 1)
     path.pop_back();
   return make_levels(path, program_folder_access(folder, program_files_folders()));
 }

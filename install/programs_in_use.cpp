@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "install/path_rules.h"
-#include "platform/code_page.h"
+#include "platform/lead_bytes.h"
 #include "platform/running_programs.h"
 #include "platform/text.h"
 
@@ -23,7 +23,7 @@ std::vector<std::string> programs_in_folders(const std::string& program_folder, 
 
 std::string programs_running_text(const std::vector<std::string>& programs) {
   std::string text = "以下程序正在从安装目录中运行，请先关闭它们：\r\n\r\n";
-  const platform::LeadBytes& rule = platform::system_lead_bytes();
+  const platform::LeadBytes& rule = platform::gbk_lead_bytes();
   for (const std::string& path : programs) {
     const size_t slash = platform::last_backslash_position(path, rule);
     text += (slash == std::string::npos ? path : path.substr(slash + 1)) + "\r\n";

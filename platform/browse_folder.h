@@ -1,5 +1,5 @@
 #pragma once
-// The folder browser: a thin layer over SHBrowseForFolderA.
+// The folder browser: a thin layer over SHBrowseForFolderW (texts GBK).
 #include <string>
 
 namespace platform {
@@ -9,7 +9,7 @@ namespace platform {
 // the browser is up), titled `title`; with include_files the browser lists
 // files too. Returns the chosen item's file-system path (no trailing backslash
 // except on a drive root such as "D:\"); empty when the user cancels or the
-// item has no file-system path. COM must be initialised on the calling thread.
+// item has no file-system path or one with a character GBK cannot hold. COM must be initialised on the calling thread.
 std::string browse_for_folder(const std::string& title, bool include_files = false);
 
 }  // namespace platform

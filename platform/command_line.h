@@ -27,8 +27,8 @@ enum class QuoteRule {
 // blank or tab, with no backslash rule); the others are separated by blanks
 // and tabs outside quoted parts and read by `rule`. A quoted empty text ("")
 // is an argument of its own. An empty line gives no argument at all.
-// Double-byte characters by rule: the system's (platform/code_page.h) for a
-// line from GetCommandLineA.
+// Double-byte characters by rule: GBK's (platform/lead_bytes.h) for a
+// line from GetCommandLineW (in GBK).
 std::vector<std::string> split_command_line(const std::string& line, QuoteRule rule, const LeadBytes& rule_bytes);
 
 // The arguments after the program's name, for a program whose option values

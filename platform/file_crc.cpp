@@ -5,15 +5,16 @@
 #include <vector>
 
 #include "platform/os_error.h"
+#include "platform/wide_text.h"
 #include <zlib.h>
 
 namespace platform {
 
 bool file_matches_size_and_crc32(const std::string& path, uint64_t expected_size, uint32_t expected_crc32) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  HANDLE file = CreateFileW(wide_name(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    trace_os_failure("CreateFileA", path, GetLastError());
+    trace_os_failure("CreateFileW", path, GetLastError());
     return false;
   }
   BY_HANDLE_FILE_INFORMATION info;

@@ -5,6 +5,7 @@
 
 #include "platform/integer_text.h"
 #include "platform/os_error.h"
+#include "platform/wide_text.h"
 
 namespace platform {
 
@@ -29,11 +30,13 @@ bool traced(const char* call, const std::string& path) {
 }
 
 std::string final_path_of_handle(HANDLE h) {
-  char buf[MAX_PATH * 2];
-  DWORD n = GetFinalPathNameByHandleA(h, buf, sizeof buf, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (n == 0) traced("GetFinalPathNameByHandleA", "");
-  if (n == 0 || n >= sizeof buf) return "";
-  return without_long_prefix(std::string(buf, n));
+  wchar_t buf[MAX_PATH * 2];
+  DWORD n = GetFinalPathNameByHandleW(h, buf, MAX_PATH * 2, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (n == 0) traced("GetFinalPathNameByHandleW", "");
+  std::string path;
+  // A path with a character GBK cannot hold is none the callers could compare.
+  if (n == 0 || n >= MAX_PATH * 2 || !wide_to_gbk(buf, n, &path)) return "";
+  return without_long_prefix(path);
 }
 
 }  // namespace
@@ -47,7 +50,7 @@ void FileEntry::close() {
 
 bool FileEntry::open(const std::string& path, unsigned long* error) {
   close();
-  HANDLE h = CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+  HANDLE h = CreateFileW(wide_name(path).c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -85,9 +88,12 @@ bool FileEntry::entry_names(std::vector<std::string>* names, unsigned long* erro
     for (size_t at = 0;;) {
       const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.data() + at);
       const int wide_count = static_cast<int>(info->FileNameLength / sizeof(WCHAR));
-      const int count = WideCharToMultiByte(CP_ACP, 0, info->FileName, wide_count, nullptr, 0, nullptr, nullptr);
-      std::string name(static_cast<size_t>(count > 0 ? count : 0), '\0');
-      if (count > 0) WideCharToMultiByte(CP_ACP, 0, info->FileName, wide_count, &name[0], count, nullptr, nullptr);
+      // A name with no GBK form comes back with '?' in it, which no entry
+      // may carry: opening it as itself then fails, and nothing is removed
+      // through a wrong name.
+      std::string name;
+      if (!wide_to_gbk(info->FileName, static_cast<size_t>(wide_count), &name))
+        name = gbk_text(std::wstring(info->FileName, static_cast<size_t>(wide_count)));
       if (name != "." && name != "..") names->push_back(name);
       if (info->NextEntryOffset == 0) break;
       at += info->NextEntryOffset;
@@ -120,12 +126,12 @@ bool FileEntry::remove(unsigned long* error) {
 }
 
 std::string final_path_of(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  HANDLE h = CreateFileW(wide_name(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     // Nothing there is an answer.
     const DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) traced("CreateFileA", path);
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) traced("CreateFileW", path);
     return "";
   }
   std::string out = final_path_of_handle(h);
@@ -135,9 +141,9 @@ std::string final_path_of(const std::string& path) {
 
 bool read_whole_file(const std::string& path, std::string* bytes) {
   bytes->clear();
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return traced("CreateFileA", path);
+  HANDLE h = CreateFileW(wide_name(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return traced("CreateFileW", path);
   bool ok = true;
   char buf[65536];
   for (;;) {
@@ -154,22 +160,23 @@ bool read_whole_file(const std::string& path, std::string* bytes) {
 }
 
 bool copy_new_file(const std::string& from, const std::string& to) {
-  return CopyFileA(from.c_str(), to.c_str(), TRUE) || traced("CopyFileA", from + " → " + to);
+  return CopyFileW(wide_name(from).c_str(), wide_name(to).c_str(), TRUE) || traced("CopyFileW", from + " → " + to);
 }
 
 bool delete_at_reboot(const std::string& path) {
-  return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) || traced("MoveFileExA", path);
+  return MoveFileExW(wide_name(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) || traced("MoveFileExW", path);
 }
 
 bool move_file_on_volume(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), 0) || traced("MoveFileExA", from + " → " + to);
+  return MoveFileExW(wide_name(from).c_str(), wide_name(to).c_str(), 0) || traced("MoveFileExW", from + " → " + to);
 }
 
 std::string own_program_path() {
-  char buf[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-  if (n == 0 || n >= sizeof buf) return "";
-  return std::string(buf, n);
+  wchar_t buf[MAX_PATH + 1];
+  DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH + 1);
+  std::string path;
+  if (n == 0 || n >= MAX_PATH + 1 || !wide_to_gbk(buf, n, &path)) return "";
+  return path;
 }
 
 std::string create_private_folder(const std::string& parent) {
@@ -190,10 +197,10 @@ std::string create_private_folder(const std::string& parent) {
     const std::string name = "ou" + hex_text(GetCurrentProcessId() ^ counter.LowPart, 8) +
                              hex_text(static_cast<unsigned>(attempt * 7919 + (GetTickCount() & 0xFFFF)) & 0xFFFF, 4);
     const std::string path = parent + name;
-    // CreateDirectoryA fails on anything already there, a link included.
-    if (CreateDirectoryA(path.c_str(), &sa)) made = path + "\\";
+    // CreateDirectoryW fails on anything already there, a link included.
+    if (CreateDirectoryW(wide_name(path).c_str(), &sa)) made = path + "\\";
     else if (GetLastError() != ERROR_ALREADY_EXISTS) {
-      traced("CreateDirectoryA", path);
+      traced("CreateDirectoryW", path);
       break;
     }
   }

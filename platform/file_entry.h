@@ -28,7 +28,7 @@ class FileEntry {
   FileEntry& operator=(const FileEntry&) = delete;
 
   // Opens path for reading its attributes and for deletion, sharing with
-  // every other handle (CreateFileA, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS
+  // every other handle (CreateFileW, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS
   // for folders, FILE_FLAG_OPEN_REPARSE_POINT so a link is opened as itself).
   // False when it does not exist or cannot be opened; *error gets the system
   // error code.
@@ -47,7 +47,7 @@ class FileEntry {
   // cannot be listed.
   bool entry_names(std::vector<std::string>* names, unsigned long* error = nullptr) const;
 
-  // Where the entry really lies (GetFinalPathNameByHandleA, DOS form without
+  // Where the entry really lies (GetFinalPathNameByHandleW, DOS form without
   // the "\\?\" prefix); empty on failure.
   std::string final_path() const;
 
@@ -74,13 +74,13 @@ bool read_whole_file(const std::string& path, std::string* bytes);
 // Copies a file; false when to already exists or the copy fails.
 bool copy_new_file(const std::string& from, const std::string& to);
 
-// Asks Windows to delete path at the next start (MoveFileExA with
+// Asks Windows to delete path at the next start (MoveFileExW with
 // MOVEFILE_DELAY_UNTIL_REBOOT; needs administrator rights). Folders are
 // removed then only when empty, so schedule a folder after its files.
 bool delete_at_reboot(const std::string& path);
 
 // Moves the file at from (a link itself, never what it points to) to the new
-// name to on the same volume (MoveFileExA without replacing or copying).
+// name to on the same volume (MoveFileExW without replacing or copying).
 // Windows lets a running program's file be moved this way though not
 // deleted. False when to exists, the volumes differ or the file is held open
 // without delete sharing.

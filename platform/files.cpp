@@ -2,10 +2,11 @@
 
 #include <windows.h>
 
-#include "platform/code_page.h"
+#include "platform/lead_bytes.h"
 #include "platform/os_error.h"
 #include "platform/private_folder.h"
 #include "platform/text.h"
+#include "platform/wide_text.h"
 
 namespace platform {
 
@@ -26,8 +27,8 @@ bool is_missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == 
 
 bool file_exists(const std::string& path) {
   if (path.empty()) return false;
-  WIN32_FIND_DATAA data;
-  HANDLE h = FindFirstFileA(path.c_str(), &data);
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileW(wide_name(path).c_str(), &data);
   if (h == INVALID_HANDLE_VALUE) return false;
   FindClose(h);
   return true;
@@ -42,14 +43,14 @@ bool create_directory(const std::string& path) {
 
 bool folder_exists(const std::string& path) {
   if (path.empty()) return false;
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(wide_name(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool create_folder_path(const std::string& path) {
   if (path.empty()) return false;
   // Positions of the separators that are characters of their own.
-  const LeadBytes& rule = system_lead_bytes();
+  const LeadBytes& rule = gbk_lead_bytes();
   std::vector<size_t> separators;
   for (size_t i = 0; i < path.size();) {
     const size_t length = rule.char_length(path, i);
@@ -71,11 +72,11 @@ bool create_folder_path(const std::string& path) {
     if (end == 0) continue;
     std::string level = path.substr(0, end);
     if (folder_exists(level)) continue;
-    if (CreateDirectoryA(level.c_str(), nullptr)) continue;
+    if (CreateDirectoryW(wide_name(level).c_str(), nullptr)) continue;
     const DWORD error = GetLastError();
     if (folder_exists(level)) continue;  // made by someone else meanwhile
     // The level's own error, not the folder check's.
-    trace_os_failure("CreateDirectoryA", level, error);
+    trace_os_failure("CreateDirectoryW", level, error);
     SetLastError(error);
     return false;
   }
@@ -84,8 +85,8 @@ bool create_folder_path(const std::string& path) {
 
 bool delete_file(const std::string& path) {
   if (path.empty()) return false;
-  if (DeleteFileA(path.c_str())) return true;
-  if (!is_missing(GetLastError())) traced("DeleteFileA", path);
+  if (DeleteFileW(wide_name(path).c_str())) return true;
+  if (!is_missing(GetLastError())) traced("DeleteFileW", path);
   return false;
 }
 
@@ -97,7 +98,7 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 // file calls use (a 0x5C trail byte of a double-byte character is no
 // separator). Empty components (doubled separators) are kept.
 std::vector<std::string> path_components(const std::string& path) {
-  const LeadBytes& rule = system_lead_bytes();
+  const LeadBytes& rule = gbk_lead_bytes();
   std::vector<std::string> parts(1);
   for (size_t i = 0; i < path.size(); ++i) {
     if (rule.is_lead(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
@@ -123,7 +124,7 @@ bool is_dot_component(const std::string& part) {
 
 bool is_deletable_folder_path(const std::string& path) {
   std::string p = path;
-  while (!p.empty() && (p.back() == '/' || last_backslash_position(p, system_lead_bytes()) == p.size() - 1))
+  while (!p.empty() && (p.back() == '/' || last_backslash_position(p, gbk_lead_bytes()) == p.size() - 1))
     p.pop_back();
   if (p.empty()) return false;
   // "\\?\", "\\.\" and "\??\" reach devices and whole volumes, and skip the
@@ -154,27 +155,29 @@ bool is_deletable_folder_path(const std::string& path) {
 
 namespace {
 
-void remove_tree_below(const std::string& folder) {
-  // folder ends with a backslash
-  WIN32_FIND_DATAA data;
-  HANDLE h = FindFirstFileA((folder + "*.*").c_str(), &data);
+void remove_tree_below(const std::wstring& wide_folder) {
+  // wide_folder ends with a backslash
+  // Walked in UTF-16 throughout: a name found here may have no GBK form, and
+  // is removed all the same.
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileW((wide_folder + L"*.*").c_str(), &data);
   if (h == INVALID_HANDLE_VALUE) {
-    traced("FindFirstFileA", folder);
+    traced("FindFirstFileW", gbk_text(wide_folder));
     return;
   }
   do {
-    if (data.cFileName[0] == '.') continue;
-    std::string child = folder + data.cFileName;
+    if (data.cFileName[0] == L'.') continue;
+    const std::wstring child = wide_folder + data.cFileName;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       // A junction or folder link is removed as a link: what it points to
       // lies outside the tree being deleted.
-      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) remove_tree_below(child + "\\");
-      if (!RemoveDirectoryA(child.c_str())) traced("RemoveDirectoryA", child);
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) remove_tree_below(child + L"\\");
+      if (!RemoveDirectoryW(child.c_str())) traced("RemoveDirectoryW", gbk_text(child));
     } else {
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (!DeleteFileA(child.c_str())) traced("DeleteFileA", child);
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (!DeleteFileW(child.c_str())) traced("DeleteFileW", gbk_text(child));
     }
-  } while (FindNextFileA(h, &data));
+  } while (FindNextFileW(h, &data));
   FindClose(h);
 }
 
@@ -183,19 +186,20 @@ void remove_tree_below(const std::string& folder) {
 // replace it (nor a folder above it), so the tree removed below is the one
 // checked here. Invalid when it is no folder or is a link or junction.
 HANDLE pin_real_folder(const std::string& folder) {
-  const DWORD attributes = GetFileAttributesA(folder.c_str());
+  const std::wstring wide_folder = wide_name(folder);
+  const DWORD attributes = GetFileAttributesW(wide_folder.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    if (!is_missing(GetLastError())) traced("GetFileAttributesA", folder);
+    if (!is_missing(GetLastError())) traced("GetFileAttributesW", folder);
     return INVALID_HANDLE_VALUE;
   }
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     trace_failure("删除文件夹", folder, "不是文件夹，或是链接、连接点");
     return INVALID_HANDLE_VALUE;
   }
-  HANDLE h = CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE h = CreateFileW(wide_folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    traced("CreateFileA", folder);
+    traced("CreateFileW", folder);
     return h;
   }
   BY_HANDLE_FILE_INFORMATION info;
@@ -225,16 +229,16 @@ bool delete_directory(const std::string& path) {
   // Joining with "\" must not double a separator the caller already gave (a
   // 0x5C that is the second byte of a double-byte character is no separator).
   std::string folder = p;
-  while (!folder.empty() && (folder.back() == '/' || last_backslash_position(folder, system_lead_bytes()) == folder.size() - 1))
+  while (!folder.empty() && (folder.back() == '/' || last_backslash_position(folder, gbk_lead_bytes()) == folder.size() - 1))
     folder.pop_back();
   HANDLE pin = pin_real_folder(folder);
   if (pin == INVALID_HANDLE_VALUE) return false;
-  remove_tree_below(folder + "\\");
+  remove_tree_below(wide_name(folder + "\\"));
   CloseHandle(pin);
   // Should a link take the folder's place in this instant, removing it
   // removes the link, never what it points to.
-  if (RemoveDirectoryA(folder.c_str())) return true;
-  return traced("RemoveDirectoryA", folder);
+  if (RemoveDirectoryW(wide_name(folder).c_str())) return true;
+  return traced("RemoveDirectoryW", folder);
 }
 
 namespace {
@@ -246,8 +250,8 @@ struct ByteBlock {
 
 bool write_blocks(const std::string& path, const std::vector<ByteBlock>& blocks) {
   if (path.empty()) return false;
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return traced("CreateFileA", path);
+  HANDLE h = CreateFileW(wide_name(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return traced("CreateFileW", path);
   bool ok = true;
   for (const ByteBlock& block : blocks) {
     const char* bytes = static_cast<const char*>(block.data);
@@ -298,12 +302,12 @@ int32_t kilobytes_as_32_bits(int64_t kilobytes) {
 }
 
 int64_t disk_free_kilobytes64(const std::string& text) {
-  std::string root = drive_root(text);
-  const char* r = root.empty() ? nullptr : root.c_str();
+  const std::wstring root = wide_name(drive_root(text));
+  const wchar_t* r = root.empty() ? nullptr : root.c_str();
   ULARGE_INTEGER available, total, free_total;
-  if (GetDiskFreeSpaceExA(r, &available, &total, &free_total)) return kilobytes_of_bytes(available.QuadPart);
+  if (GetDiskFreeSpaceExW(r, &available, &total, &free_total)) return kilobytes_of_bytes(available.QuadPart);
   DWORD sectors, bytes_per_sector, free_clusters, clusters;
-  if (GetDiskFreeSpaceA(r, &sectors, &bytes_per_sector, &free_clusters, &clusters))
+  if (GetDiskFreeSpaceW(r, &sectors, &bytes_per_sector, &free_clusters, &clusters))
     return kilobytes_of_clusters(free_clusters, sectors, bytes_per_sector);
   return -1;
 }

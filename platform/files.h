@@ -1,6 +1,6 @@
 #pragma once
-// File-system services: thin layers over the Win32 ANSI file calls. Paths are
-// GBK texts; failures come back as results, never as exceptions. A call that
+// File-system services: thin layers over the Win32 wide file calls. Paths are
+// GBK texts, handed to the system as UTF-16 (wide_text.h); failures come back as results, never as exceptions. A call that
 // fails is traced with its path (os_error.h), except where the failure is an
 // answer (a name taken, nothing there to delete); the thread's last error is
 // left as the failed call set it.
@@ -10,12 +10,12 @@
 
 namespace platform {
 
-// True when FindFirstFileA finds an entry for path. An empty path, a path
+// True when FindFirstFileW finds an entry for path. An empty path, a path
 // ending in a backslash and a drive root find nothing (false), so an existing
 // folder named with a trailing backslash gives false.
 bool file_exists(const std::string& path);
 
-// CreateDirectoryA without a descriptor (the folder inherits its parent's
+// CreateDirectoryW without a descriptor (the folder inherits its parent's
 // entries; create_folder_with_access in private_folder.h), one level only;
 // false when it already exists, its parent is missing or the path is empty.
 bool create_directory(const std::string& path);
@@ -28,10 +28,10 @@ bool create_directory(const std::string& path);
 // pages' own rule for typed folders ('\' only).
 bool create_folder_path(const std::string& path);
 
-// True when path names an existing folder (GetFileAttributesA).
+// True when path names an existing folder (GetFileAttributesW).
 bool folder_exists(const std::string& path);
 
-// DeleteFileA; true when the file was deleted.
+// DeleteFileW; true when the file was deleted.
 bool delete_file(const std::string& path);
 
 // True when path may be given to delete_directory: not empty, not a root

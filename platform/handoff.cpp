@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/os_error.h"
+#include "platform/wide_text.h"
 
 namespace platform {
 
@@ -73,8 +74,7 @@ bool Handoff::prepare(uintptr_t* answer_handle, uintptr_t* waiter_handle) {
 
 bool Handoff::start(const std::string& command_line, const std::string& current_folder) {
   if (!write_end_ || !self_) return false;
-  std::vector<char> line(command_line.begin(), command_line.end());
-  line.push_back('\0');
+  std::wstring line = wide_name(command_line);
   // Only the two prepared handles are inherited, whatever else is open.
   HANDLE inherited[2] = {write_end_, self_};
   SIZE_T size = 0;
@@ -84,7 +84,7 @@ bool Handoff::start(const std::string& command_line, const std::string& current_
   bool ok = InitializeProcThreadAttributeList(list, 1, 0, &size) &&
             UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited,
                                       nullptr, nullptr);
-  STARTUPINFOEXA si = {};
+  STARTUPINFOEXW si = {};
   si.StartupInfo.cb = sizeof si;
   si.lpAttributeList = ok ? list : nullptr;
   PROCESS_INFORMATION pi = {};
@@ -92,10 +92,11 @@ bool Handoff::start(const std::string& command_line, const std::string& current_
   // Its own current folder: one inherited from this process (the program
   // folder, after a double-click in Explorer) would stay in use while the
   // second process runs, and could not be removed.
-  const bool started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr,
-                                      current_folder.empty() ? nullptr : current_folder.c_str(), &si.StartupInfo,
+  const std::wstring folder = wide_name(current_folder);
+  const bool started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, flags, nullptr,
+                                      current_folder.empty() ? nullptr : folder.c_str(), &si.StartupInfo,
                                       &pi) != FALSE;
-  if (!started) traced("CreateProcessA", command_line);
+  if (!started) traced("CreateProcessW", command_line);
   if (ok) DeleteProcThreadAttributeList(list);
   if (started) {
     CloseHandle(pi.hThread);

@@ -22,7 +22,7 @@ class Handoff {
   // and *waiter_handle (this process). False on failure.
   bool prepare(uintptr_t* answer_handle, uintptr_t* waiter_handle);
 
-  // Starts command_line (CreateProcessA, only the two prepared handles
+  // Starts command_line (CreateProcessW, only the two prepared handles
   // inherited, window shown as normal) with current_folder as its current
   // folder (this process's when empty), then closes this side's copies of
   // them. False when the program cannot be started.

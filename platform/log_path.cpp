@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "platform/code_page.h"
+#include "platform/lead_bytes.h"
+#include "platform/wide_text.h"
 
 namespace platform {
 
@@ -17,7 +18,7 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 // Positions of the separators that are characters of their own (a 0x5C trail
 // byte of a double-byte character is none).
 std::vector<size_t> separator_positions(const std::string& path) {
-  const LeadBytes& rule = system_lead_bytes();
+  const LeadBytes& rule = gbk_lead_bytes();
   std::vector<size_t> out;
   for (size_t i = 0; i < path.size();) {
     const size_t length = rule.char_length(path, i);
@@ -72,7 +73,7 @@ std::string log_path_problem(const std::string& path) {
   ends.push_back(path.size());
   for (size_t end : ends) {
     const std::string level = path.substr(0, end);
-    const DWORD attributes = GetFileAttributesA(level.c_str());
+    const DWORD attributes = GetFileAttributesW(wide_name(level).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) break;  // missing: nothing further can be a link yet
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return "日志文件的路径经过链接或连接点：" + level;
   }

@@ -3,7 +3,7 @@
 
 namespace platform {
 
-// Buttons and icons (MessageBoxA flags) and the answers the callers read.
+// Buttons and icons (MessageBoxW flags) and the answers the callers read.
 constexpr unsigned kBoxOk = 0x0;
 constexpr unsigned kBoxYesNo = 0x4;
 constexpr unsigned kBoxRetryCancel = 0x5;
@@ -16,7 +16,7 @@ constexpr int kAnswerYes = 6;
 constexpr int kAnswerNo = 7;
 constexpr int kAnswerRetry = 4;
 
-// MessageBoxA with no owner, task-modal, in the foreground; the button
+// MessageBoxW with no owner, task-modal, in the foreground (texts GBK); the button
 // pressed (IDOK, IDYES, IDNO...), 0 on failure.
 int show_message_box(const char* text, const char* title, unsigned flags);
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/sync.h"
+#include "platform/wide_text.h"
 
 namespace platform {
 
@@ -14,12 +15,12 @@ void set_last_os_error(uint32_t code) { SetLastError(code); }
 
 std::string os_error_text(uint32_t code) {
   std::string out = "系统错误 " + std::to_string(code);
-  char* message = nullptr;
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+  wchar_t* message = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<LPSTR>(&message), 0, nullptr);
+                                 nullptr, code, 0, reinterpret_cast<LPWSTR>(&message), 0, nullptr);
   if (n > 0 && message) {
-    std::string text(message, n);
+    std::string text = gbk_text(std::wstring(message, n));
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
     if (!text.empty()) out += "：" + text;
   }
@@ -58,7 +59,7 @@ std::vector<std::string> take_held_os_failures(OsFailureSink sink) {
 void trace_failure(const char* call, const std::string& subject, const std::string& cause) {
   const DWORD kept = GetLastError();
   const std::string line = std::string(call) + " 失败：" + subject + "（" + cause + "）";
-  OutputDebugStringA((line + "\n").c_str());
+  OutputDebugStringW(wide_text(line + "\n").c_str());
   OsFailureSink sink = nullptr;
   {
     std::lock_guard<ExclusiveLock> hold(g_sink_lock);

@@ -14,9 +14,10 @@ uint32_t last_os_error();
 void set_last_os_error(uint32_t code);
 
 // "系统错误 <code>：<the system's message>" for an OS error code, the message
-// in the ANSI code page without its line break; "系统错误 <code>" when the
+// without its line break; "系统错误 <code>" when the
 // system has no message for it. The code is decimal, an HRESULT too (the
-// system's message says what it is).
+// system's message says what it is). The message in GBK, a character GBK
+// cannot hold as '?'.
 std::string os_error_text(uint32_t code);
 
 }  // namespace platform
@@ -41,7 +42,7 @@ std::vector<std::string> take_held_os_failures(OsFailureSink sink);
 
 // Records a failed OS call where it happened, as SQLite's winLogError does:
 // "<call> 失败：<subject>（系统错误 <code>：<message>）" goes to
-// OutputDebugStringA and to the sink. subject names what the call was about
+// OutputDebugStringW and to the sink. subject names what the call was about
 // (a path, an archive entry, a command line). Costs nothing unless a call
 // failed. Never shown to the user; the wizard's messages stay as they are.
 // The thread's last OS error is left as it was.

@@ -5,6 +5,7 @@
 #include <sddl.h>
 
 #include "platform/os_error.h"
+#include "platform/wide_text.h"
 
 namespace platform {
 
@@ -54,17 +55,17 @@ bool create_folder_with_access(const std::string& path, const std::string& sddl,
     SetLastError(error);
     return false;
   };
-  if (path.empty()) return fail("CreateDirectoryA", ERROR_INVALID_NAME);
+  if (path.empty()) return fail("CreateDirectoryW", ERROR_INVALID_NAME);
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!sddl.empty() &&
       !ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
     return fail("ConvertStringSecurityDescriptorToSecurityDescriptorA", GetLastError());
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
   if (g_observer) g_observer(path, descriptor ? descriptor_text(descriptor) : std::string());
-  const BOOL made = CreateDirectoryA(path.c_str(), descriptor ? &attributes : nullptr);
+  const BOOL made = CreateDirectoryW(wide_name(path).c_str(), descriptor ? &attributes : nullptr);
   const DWORD error = made ? ERROR_SUCCESS : GetLastError();
   if (descriptor) LocalFree(descriptor);
-  return made ? true : fail("CreateDirectoryA", error);
+  return made ? true : fail("CreateDirectoryW", error);
 }
 
 bool create_private_folder(const std::string& path, uint32_t* os_error) {
@@ -76,10 +77,11 @@ bool read_folder_access(const std::string& path, std::vector<AccessEntry>* entri
   *null_list = false;
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  const DWORD error = GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+  std::wstring name = wide_name(path);
+  const DWORD error = GetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
                                             &dacl, nullptr, &descriptor);
   if (error != ERROR_SUCCESS) {
-    trace_os_failure("GetNamedSecurityInfoA", path, error);
+    trace_os_failure("GetNamedSecurityInfoW", path, error);
     return false;
   }
   if (!dacl) *null_list = true;

@@ -5,25 +5,25 @@
 #include <vector>
 
 #include "platform/os_error.h"
+#include "platform/wide_text.h"
 
 namespace platform {
 
 bool run_program(const std::string& command_line, bool wait, int show_mode, uint32_t* exit_code,
                  uint32_t* os_error) {
   if (command_line.empty()) return false;
-  // CreateProcessA may write into the command line buffer.
-  std::vector<char> line(command_line.begin(), command_line.end());
-  line.push_back('\0');
-  STARTUPINFOA si = {};
+  // CreateProcessW may write into the command line buffer.
+  std::wstring line = wide_name(command_line);
+  STARTUPINFOW si = {};
   si.cb = sizeof si;
   if (show_mode == kShowHidden) {
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = SW_HIDE;
   }
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     const DWORD error = GetLastError();
-    trace_os_failure("CreateProcessA", command_line, error);
+    trace_os_failure("CreateProcessW", command_line, error);
     if (os_error) *os_error = error;
     return false;
   }
@@ -74,16 +74,19 @@ bool lower_thread_priority(intptr_t handle) {
 }
 
 std::string program_command_line() {
-  const char* line = GetCommandLineA();
-  return line ? std::string(line) : std::string();
+  const wchar_t* line = GetCommandLineW();
+  if (!line) return std::string();
+  // A character with no GBK form becomes '?', which no option accepts and no
+  // file name may hold.
+  return gbk_text(line);
 }
 
 std::string system_folder() {
-  char buf[MAX_PATH + 1];
-  UINT n = GetSystemDirectoryA(buf, sizeof buf);
-  if (n == 0) trace_os_failure("GetSystemDirectoryA", "", GetLastError());
-  if (n == 0 || n >= sizeof buf) return std::string();
-  std::string out(buf, n);
+  wchar_t buf[MAX_PATH + 1];
+  UINT n = GetSystemDirectoryW(buf, MAX_PATH + 1);
+  if (n == 0) trace_os_failure("GetSystemDirectoryW", "", GetLastError());
+  std::string out;
+  if (n == 0 || n >= MAX_PATH + 1 || !wide_to_gbk(buf, n, &out)) return std::string();
   if (out.back() != '\\') out.push_back('\\');
   return out;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Process and thread services over CreateProcessA / CreateThread.
+// Process and thread services over CreateProcessW / CreateThread.
 #include <cstdint>
 #include <string>
 
@@ -9,7 +9,7 @@ namespace platform {
 constexpr int kShowHidden = 1;  // SW_HIDE
 constexpr int kShowNormal = 0;  // the started program's own default
 
-// Starts command_line with CreateProcessA: the line is passed unchanged, no
+// Starts command_line with CreateProcessW: the line is passed unchanged, no
 // handles are inherited, the setup's current directory is used. show_mode
 // kShowHidden hides the program's window. With wait = true the call blocks
 // until the process ends (no window messages are handled meanwhile). True when
@@ -42,7 +42,8 @@ bool close_thread_handle(intptr_t handle);
 bool lower_thread_priority(intptr_t handle);
 
 // The running program's whole command line as Windows passes it
-// (GetCommandLineA: bytes in the ANSI code page, the program's name first).
+// (GetCommandLineW in GBK, the program's name first; a character GBK cannot
+// hold becomes '?').
 std::string program_command_line();
 
 // The Windows system folder (GetSystemDirectoryA), ending with one backslash,

@@ -7,6 +7,7 @@
 
 #include "platform/os_error.h"
 #include "platform/sync.h"
+#include "platform/wide_text.h"
 
 namespace platform {
 
@@ -16,16 +17,9 @@ constexpr uint32_t kPiece = 64 * 1024;
 
 HANDLE as_handle(void* handle) { return handle ? static_cast<HANDLE>(handle) : INVALID_HANDLE_VALUE; }
 
-// The zero-terminated path in the ANSI code page for a trace; characters it
-// lacks become '?'.
-std::string ansi_text(const wchar_t* path) {
-  const int n = WideCharToMultiByte(CP_ACP, 0, path, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return std::string();
-  std::string out(n, '\0');
-  WideCharToMultiByte(CP_ACP, 0, path, -1, &out[0], n, nullptr, nullptr);
-  out.resize(n - 1);
-  return out;
-}
+// The zero-terminated path in GBK for a trace; characters GBK lacks become
+// '?'.
+std::string ansi_text(const wchar_t* path) { return gbk_text(path); }
 
 // The running program's file name at any length: GetModuleFileNameW cuts a
 // name that does not fit its buffer and returns the buffer's size (Windows XP
@@ -133,7 +127,7 @@ bool ReadOnlyFile::read_range(uint64_t offset, uint64_t length,
 bool ReadOnlyFile::copy_range_to_file(uint64_t offset, uint64_t length, const std::string& path,
                                       const PieceFilter& filter) const {
   if (path.empty()) {
-    trace_failure("CreateFileA", path, "没有路径");
+    trace_failure("CreateFileW", path, "没有路径");
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
@@ -144,8 +138,9 @@ bool ReadOnlyFile::copy_range_to_file(uint64_t offset, uint64_t length, const st
   };
   // New only: a file planted in advance (and kept by its owner) or a link
   // is never written through.
-  HANDLE out = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return failed("CreateFileA");
+  HANDLE out =
+      CreateFileW(wide_name(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return failed("CreateFileW");
   const Writer write = [&](const uint8_t* data, uint32_t count) {
     DWORD wrote = 0;
     return (WriteFile(out, data, count, &wrote, nullptr) && wrote == count) || failed("WriteFile");

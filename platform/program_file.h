@@ -51,7 +51,7 @@ class ReadOnlyFile {
   // anything already there, a file someone laid out in advance or a link,
   // makes it fail (ERROR_FILE_EXISTS) and is neither opened nor changed. With
   // a filter, what it makes of the bytes instead. False when a read or the
-  // output file's CreateFileA, WriteFile or CloseHandle fails, traced with
+  // output file's CreateFileW, WriteFile or CloseHandle fails, traced with
   // its path, the last error the failed call's; or when the filter stopped.
   bool copy_range_to_file(uint64_t offset, uint64_t length, const std::string& path,
                           const PieceFilter& filter = nullptr) const;

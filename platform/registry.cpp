@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/os_error.h"
+#include "platform/wide_text.h"
 
 namespace platform {
 
@@ -37,12 +38,13 @@ std::string value_path(RegistryRoot root, const std::string& key, const std::str
 bool set_value(RegistryRoot root, const std::string& key, const std::string& name, DWORD type, const void* data,
                DWORD size) {
   HKEY h = nullptr;
-  LONG rc = RegCreateKeyExA(root_key(root), key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr);
+  LONG rc = RegCreateKeyExW(root_key(root), wide_name(key).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h,
+                            nullptr);
   if (rc != ERROR_SUCCESS) {
-    trace_os_failure("RegCreateKeyExA", key_path(root, key), static_cast<uint32_t>(rc));
+    trace_os_failure("RegCreateKeyExW", key_path(root, key), static_cast<uint32_t>(rc));
   } else {
-    rc = RegSetValueExA(h, name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
-    if (rc != ERROR_SUCCESS) trace_os_failure("RegSetValueExA", value_path(root, key, name), static_cast<uint32_t>(rc));
+    rc = RegSetValueExW(h, wide_name(name).c_str(), 0, type, static_cast<const BYTE*>(data), size);
+    if (rc != ERROR_SUCCESS) trace_os_failure("RegSetValueExW", value_path(root, key, name), static_cast<uint32_t>(rc));
     RegCloseKey(h);
   }
   // The registry functions return their error; last_os_error() reports it.
@@ -55,22 +57,23 @@ bool get_value(RegistryRoot root, const std::string& key, const std::string& nam
                std::vector<char>* data) {
   data->clear();
   HKEY h = nullptr;
-  const LONG opened = RegOpenKeyExA(root_key(root), key.c_str(), 0, KEY_QUERY_VALUE, &h);
+  const LONG opened = RegOpenKeyExW(root_key(root), wide_name(key).c_str(), 0, KEY_QUERY_VALUE, &h);
   if (opened != ERROR_SUCCESS) {
     // A missing key is an answer; anything else (no access) is traced.
     if (opened != ERROR_FILE_NOT_FOUND)
-      trace_os_failure("RegOpenKeyExA", key_path(root, key), static_cast<uint32_t>(opened));
+      trace_os_failure("RegOpenKeyExW", key_path(root, key), static_cast<uint32_t>(opened));
     return false;
   }
+  const std::wstring wide_value_name = wide_name(name);
   DWORD type = 0, size = 0;
-  LONG rc = RegQueryValueExA(h, name.c_str(), nullptr, &type, nullptr, &size);
+  LONG rc = RegQueryValueExW(h, wide_value_name.c_str(), nullptr, &type, nullptr, &size);
   if (rc == ERROR_SUCCESS && type == wanted) {
-    data->resize(size + 1);  // room for a terminator a REG_SZ may lack
-    rc = RegQueryValueExA(h, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data->data()), &size);
+    data->resize(size + sizeof(wchar_t));  // room for a terminator a REG_SZ may lack
+    rc = RegQueryValueExW(h, wide_value_name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data->data()), &size);
     data->resize(size);
   }
   if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
-    trace_os_failure("RegQueryValueExA", value_path(root, key, name), static_cast<uint32_t>(rc));
+    trace_os_failure("RegQueryValueExW", value_path(root, key, name), static_cast<uint32_t>(rc));
   RegCloseKey(h);
   return rc == ERROR_SUCCESS && type == wanted;
 }
@@ -79,7 +82,13 @@ bool get_value(RegistryRoot root, const std::string& key, const std::string& nam
 
 bool registry_set_text(RegistryRoot root, const std::string& key, const std::string& name,
                        const std::string& value) {
-  return set_value(root, key, name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
+  // Stored as UTF-16 (what a REG_SZ is), converted from GBK.
+  std::wstring wide;
+  if (!gbk_to_wide(value, &wide)) {
+    trace_os_failure("MultiByteToWideChar", value_path(root, key, name), ERROR_NO_UNICODE_TRANSLATION);
+    return false;
+  }
+  return set_value(root, key, name, REG_SZ, wide.c_str(), static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
 }
 
 bool registry_set_number(RegistryRoot root, const std::string& key, const std::string& name, uint32_t value) {
@@ -96,10 +105,12 @@ bool registry_get_text(RegistryRoot root, const std::string& key, const std::str
   std::vector<char> data;
   value->clear();
   if (!get_value(root, key, name, REG_SZ, &data)) return false;
-  value->assign(data.begin(), data.end());
-  const size_t end = value->find('\0');
-  if (end != std::string::npos) value->resize(end);
-  return true;
+  std::wstring wide(data.size() / sizeof(wchar_t), L'\0');
+  if (!wide.empty()) memcpy(&wide[0], data.data(), wide.size() * sizeof(wchar_t));
+  const size_t end = wide.find(L'\0');
+  if (end != std::wstring::npos) wide.resize(end);
+  // A text with a character GBK cannot hold is none this program wrote.
+  return wide_to_gbk(wide, value);
 }
 
 bool registry_get_bytes(RegistryRoot root, const std::string& key, const std::string& name, std::string* bytes) {
@@ -121,18 +132,19 @@ bool registry_get_number(RegistryRoot root, const std::string& key, const std::s
 
 bool registry_key_exists(RegistryRoot root, const std::string& key) {
   HKEY h = nullptr;
-  if (RegOpenKeyExA(root_key(root), key.c_str(), 0, KEY_QUERY_VALUE, &h) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExW(root_key(root), wide_name(key).c_str(), 0, KEY_QUERY_VALUE, &h) != ERROR_SUCCESS) return false;
   RegCloseKey(h);
   return true;
 }
 
 bool registry_delete_key(RegistryRoot root, const std::string& key) {
   if (key.empty()) return false;  // never the root itself
-  const LONG tree = RegDeleteTreeA(root_key(root), key.c_str());
-  const LONG rc = RegDeleteKeyA(root_key(root), key.c_str());
+  const std::wstring wide_key = wide_name(key);
+  const LONG tree = RegDeleteTreeW(root_key(root), wide_key.c_str());
+  const LONG rc = RegDeleteKeyW(root_key(root), wide_key.c_str());
   if (!registry_key_exists(root, key)) return true;
-  if (tree != ERROR_SUCCESS) trace_os_failure("RegDeleteTreeA", key_path(root, key), static_cast<uint32_t>(tree));
-  else trace_os_failure("RegDeleteKeyA", key_path(root, key), static_cast<uint32_t>(rc));
+  if (tree != ERROR_SUCCESS) trace_os_failure("RegDeleteTreeW", key_path(root, key), static_cast<uint32_t>(tree));
+  else trace_os_failure("RegDeleteKeyW", key_path(root, key), static_cast<uint32_t>(rc));
   return false;
 }
 

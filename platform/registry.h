@@ -1,8 +1,9 @@
 #pragma once
-// Registry services: thin layers over the Win32 ANSI registry calls, in the
+// Registry services: thin layers over the Win32 wide registry calls, in the
 // registry view a 32-bit program sees by default (on 64-bit Windows
 // HKLM\Software is the WOW6432Node view, where Windows' list of installed
-// programs reads 32-bit programs' entries). Names and texts are GBK.
+// programs reads 32-bit programs' entries). Names and texts are GBK, stored
+// as UTF-16 converted by code page 936 whatever the system's code page.
 // A call that fails is traced with its key and value name (os_error.h); a
 // missing key or value is an answer and is not.
 #include <cstdint>
@@ -25,7 +26,7 @@ bool registry_set_bytes(RegistryRoot root, const std::string& key, const std::st
                         const std::string& bytes);
 
 // A REG_SZ value into *value. False (value emptied) when the key or value is
-// missing or of another type.
+// missing or of another type, or holds a character GBK cannot hold.
 bool registry_get_text(RegistryRoot root, const std::string& key, const std::string& name, std::string* value);
 
 // A REG_BINARY value into *bytes; false (bytes emptied) as above.

@@ -9,7 +9,7 @@ namespace platform {
 struct RunningProgram {
   uint32_t process_id = 0;
   std::string name;  // the program file's name as the process list gives it
-  std::string path;  // its full path (QueryFullProcessImageNameA, Win32 form)
+  std::string path;  // its full path (QueryFullProcessImageNameW, Win32 form, as GBK)
 };
 
 // Every process of the machine (a Toolhelp snapshot) whose program file can be

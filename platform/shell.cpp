@@ -9,25 +9,34 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/code_page.h"
+#include "platform/lead_bytes.h"
 #include "platform/os_error.h"
 #include "platform/text.h"
+#include "platform/wide_text.h"
 
 namespace platform {
 
 static std::string with_one_backslash(std::string path) {
   // A double-byte character may end in byte 0x5C; it is not a separator.
   if (path.empty()) return path;
-  if (last_backslash_position(path, system_lead_bytes()) != path.size() - 1) path.push_back('\\');
+  if (last_backslash_position(path, gbk_lead_bytes()) != path.size() - 1) path.push_back('\\');
   return path;
 }
 
+// The GBK form of a folder the system named; empty when a character of it has
+// none (a folder the setup could not name in its log nor hand on).
+static std::string gbk_folder(const wchar_t* wide, size_t length) {
+  std::string gbk;
+  if (!wide_to_gbk(wide, length, &gbk)) return std::string();
+  return with_one_backslash(gbk);
+}
+
 std::string get_special_folder(int kind) {
-  char buf[MAX_PATH + 1] = {};
+  wchar_t buf[MAX_PATH + 1] = {};
   if (kind == kFolderTemporary) {
-    DWORD n = GetTempPathA(sizeof buf, buf);
-    if (n == 0 || n >= sizeof buf) return std::string();
-    return with_one_backslash(std::string(buf, n));
+    DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+    if (n == 0 || n >= MAX_PATH + 1) return std::string();
+    return gbk_folder(buf, n);
   }
   int csidl;
   switch (kind) {
@@ -39,8 +48,8 @@ std::string get_special_folder(int kind) {
     case kFolderCommonPrograms: csidl = CSIDL_COMMON_PROGRAMS; break;
     default: return std::string();
   }
-  if (!SHGetSpecialFolderPathA(nullptr, buf, csidl, FALSE)) return std::string();
-  return with_one_backslash(buf);
+  if (!SHGetSpecialFolderPathW(nullptr, buf, csidl, FALSE)) return std::string();
+  return gbk_folder(buf, wcslen(buf));
 }
 
 bool initialize_com() {
@@ -48,18 +57,6 @@ bool initialize_com() {
   // S_FALSE: already initialised on this thread; RPC_E_CHANGED_MODE: COM is
   // usable in the other threading model.
   return SUCCEEDED(hr) || hr == RPC_E_CHANGED_MODE;
-}
-
-// text in UTF-16 with a terminating zero; empty when it cannot be converted.
-// A vector rather than std::wstring: that would link libstdc++'s whole wide
-// string instantiation (35 KB) into the setup for this one use.
-static std::vector<wchar_t> widen(const std::string& text) {
-  if (text.empty()) return {};
-  int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::vector<wchar_t> out(static_cast<size_t>(n) + 1, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
 }
 
 bool is_web_address(const std::string& text) {
@@ -79,10 +76,11 @@ bool is_web_address(const std::string& text) {
 // The system's explorer.exe, in the shared Windows folder (not a Terminal
 // Services user's own one); empty when that folder is not known.
 static std::string system_explorer() {
-  char buf[MAX_PATH + 1] = {};
-  const UINT n = GetSystemWindowsDirectoryA(buf, sizeof buf);
-  if (n == 0 || n >= sizeof buf) return std::string();
-  return with_one_backslash(std::string(buf, n)) + "explorer.exe";
+  wchar_t buf[MAX_PATH + 1] = {};
+  const UINT n = GetSystemWindowsDirectoryW(buf, MAX_PATH + 1);
+  if (n == 0 || n >= MAX_PATH + 1) return std::string();
+  const std::string folder = gbk_folder(buf, n);
+  return folder.empty() ? folder : folder + "explorer.exe";
 }
 
 bool create_shortcut(const std::string& link_file, const std::string& target, const std::string& description,
@@ -96,7 +94,7 @@ bool create_shortcut(const std::string& link_file, const std::string& target, co
     }
     const std::string explorer = system_explorer();
     if (explorer.empty()) {
-      trace_os_failure("GetSystemWindowsDirectoryA", link_file, GetLastError());
+      trace_os_failure("GetSystemWindowsDirectoryW", link_file, GetLastError());
       return false;
     }
     return create_shortcut(link_file, explorer, description, target, working_folder);
@@ -117,29 +115,32 @@ bool create_shortcut(const std::string& link_file, const std::string& target, co
     SetLastError(static_cast<DWORD>(failure));
     return false;
   };
-  std::vector<wchar_t> wide_file = widen(file);
-  if (wide_file.empty()) {
-    const DWORD error = GetLastError();
-    succeeded("MultiByteToWideChar", error ? HRESULT_FROM_WIN32(error) : E_INVALIDARG);
+  // Every text in UTF-16 by GBK; one that is not valid GBK stops here.
+  std::wstring wide_file, wide_target, wide_description, wide_arguments, wide_folder;
+  if (!gbk_to_wide(file, &wide_file) || wide_file.empty() || !gbk_to_wide(target, &wide_target) ||
+      !gbk_to_wide(description, &wide_description) || !gbk_to_wide(arguments, &wide_arguments) ||
+      !gbk_to_wide(working_folder, &wide_folder)) {
+    succeeded("MultiByteToWideChar", HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION));
     return failed();
   }
 
-  IShellLinkA* link = nullptr;
+  IShellLinkW* link = nullptr;
   if (!succeeded("CoCreateInstance", CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                                      IID_IShellLinkA, reinterpret_cast<void**>(&link))))
+                                                      IID_IShellLinkW, reinterpret_cast<void**>(&link))))
     return failed();
-  bool ok = succeeded("IShellLinkA::SetPath", link->SetPath(target.c_str())) &&
-            succeeded("IShellLinkA::SetShowCmd", link->SetShowCmd(SW_SHOW));
-  if (ok && !description.empty()) ok = succeeded("IShellLinkA::SetDescription", link->SetDescription(description.c_str()));
-  if (ok && !arguments.empty()) ok = succeeded("IShellLinkA::SetArguments", link->SetArguments(arguments.c_str()));
+  bool ok = succeeded("IShellLinkW::SetPath", link->SetPath(wide_target.c_str())) &&
+            succeeded("IShellLinkW::SetShowCmd", link->SetShowCmd(SW_SHOW));
+  if (ok && !description.empty())
+    ok = succeeded("IShellLinkW::SetDescription", link->SetDescription(wide_description.c_str()));
+  if (ok && !arguments.empty()) ok = succeeded("IShellLinkW::SetArguments", link->SetArguments(wide_arguments.c_str()));
   if (ok && !working_folder.empty())
-    ok = succeeded("IShellLinkA::SetWorkingDirectory", link->SetWorkingDirectory(working_folder.c_str()));
+    ok = succeeded("IShellLinkW::SetWorkingDirectory", link->SetWorkingDirectory(wide_folder.c_str()));
   if (ok) {
     IPersistFile* persist = nullptr;
     ok = succeeded("QueryInterface(IPersistFile)",
                    link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)));
     if (ok) {
-      ok = succeeded("IPersistFile::Save", persist->Save(wide_file.data(), TRUE));
+      ok = succeeded("IPersistFile::Save", persist->Save(wide_file.c_str(), TRUE));
       persist->Release();
     }
   }

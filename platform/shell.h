@@ -8,7 +8,7 @@ namespace platform {
 constexpr int kFolderDesktop = 3;     // CSIDL_DESKTOPDIRECTORY
 constexpr int kFolderStartMenu = 5;   // CSIDL_STARTMENU
 constexpr int kFolderPrograms = 6;    // CSIDL_PROGRAMS
-constexpr int kFolderTemporary = 11;  // GetTempPathA
+constexpr int kFolderTemporary = 11;  // GetTempPathW
 // The same three folders shared by all users (deployment tools run the setup
 // as SYSTEM, whose own desktop nobody sees).
 constexpr int kFolderCommonDesktop = 103;   // CSIDL_COMMON_DESKTOPDIRECTORY
@@ -16,7 +16,8 @@ constexpr int kFolderCommonStartMenu = 105; // CSIDL_COMMON_STARTMENU
 constexpr int kFolderCommonPrograms = 106;  // CSIDL_COMMON_PROGRAMS
 
 // The current user's (or all users') folder of the given kind (see above), not created when
-// missing, always ending with one backslash; empty on failure or for an
+// missing, always ending with one backslash; empty on failure, when the
+// folder's name has a character with no GBK form, or for an
 // unknown kind.
 std::string get_special_folder(int kind);
 
@@ -28,7 +29,7 @@ bool initialize_com();
 // True when text starts with "http://" or "https://", in any case.
 bool is_web_address(const std::string& text);
 
-// Writes a shortcut file through IShellLinkA + IPersistFile::Save, replacing an
+// Writes a shortcut file through IShellLinkW + IPersistFile::Save, replacing an
 // existing one. ".lnk" is appended when link_file holds no "." at all. target
 // is a file's path, set unchanged, or a web address ("http://" or "https://",
 // any case): a shell link's target is a path (Wine stores an address given

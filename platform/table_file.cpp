@@ -5,6 +5,7 @@
 
 #include "platform/integer_text.h"
 #include "platform/os_error.h"
+#include "platform/wide_text.h"
 
 namespace platform {
 
@@ -19,10 +20,10 @@ OVERLAPPED At(int64_t offset) {
   return ov;
 }
 
-// The handle, or nullptr after tracing the failed CreateFileA with its path.
+// The handle, or nullptr after tracing the failed CreateFileW with its path.
 void* Opened(HANDLE h, const std::string& path) {
   if (h != INVALID_HANDLE_VALUE) return h;
-  trace_os_failure("CreateFileA", path, GetLastError());
+  trace_os_failure("CreateFileW", path, GetLastError());
   return nullptr;
 }
 
@@ -31,9 +32,9 @@ void* Opened(HANDLE h, const std::string& path) {
 // thread's last error stays the call's.
 bool traced(const char* call, HANDLE h) {
   const DWORD error = GetLastError();
-  char path[MAX_PATH * 2];
-  const DWORD n = GetFinalPathNameByHandleA(h, path, sizeof path, VOLUME_NAME_DOS);
-  trace_os_failure(call, n > 0 && n < sizeof path ? std::string(path, n) : std::string(), error);
+  wchar_t path[MAX_PATH * 2];
+  const DWORD n = GetFinalPathNameByHandleW(h, path, MAX_PATH * 2, VOLUME_NAME_DOS);
+  trace_os_failure(call, n > 0 && n < MAX_PATH * 2 ? gbk_text(std::wstring(path, n)) : std::string(), error);
   SetLastError(error);
   return false;
 }
@@ -55,14 +56,14 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
 
 bool TableFile::CreateExclusive(const std::string& path) {
   Close();
-  handle_ = Opened(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
+  handle_ = Opened(CreateFileW(wide_name(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
                    path);
   return handle_ != nullptr;
 }
 
 bool TableFile::OpenShared(const std::string& path) {
   Close();
-  handle_ = Opened(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  handle_ = Opened(CreateFileW(wide_name(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
                    path);
   return handle_ != nullptr;
@@ -129,10 +130,12 @@ bool TableFile::Unlock(int64_t offset, int64_t length) {
 }
 
 std::string FullPathName(const std::string& path) {
-  char buf[MAX_PATH];
-  DWORD n = GetFullPathNameA(path.c_str(), MAX_PATH, buf, nullptr);
-  if (n == 0 || n >= MAX_PATH) return "";
-  return std::string(buf, n);
+  wchar_t buf[MAX_PATH];
+  DWORD n = GetFullPathNameW(wide_name(path).c_str(), MAX_PATH, buf, nullptr);
+  std::string full;
+  // The same MAX_PATH bound on the GBK bytes as on the characters.
+  if (n == 0 || n >= MAX_PATH || !wide_to_gbk(buf, n, &full) || full.size() >= MAX_PATH) return "";
+  return full;
 }
 
 void SleepMilliseconds(unsigned ms) { Sleep(ms); }

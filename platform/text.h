@@ -1,8 +1,7 @@
 #pragma once
-// Text services over ANSI byte strings (GBK on the systems the setup is made
-// for). Pure code: no Win32 calls. Functions that step over double-byte
-// characters take the code page's rule (platform/code_page.h gives the
-// system's, which is the one for anything a file call or a window sees).
+// Text services over GBK byte strings. Pure code: no Win32 calls. Functions
+// that step over double-byte characters take the rule (gbk_lead_bytes() in
+// platform/lead_bytes.h, the one of every text whatever the system).
 #include <cstdint>
 #include <string>
 

@@ -9,6 +9,7 @@
 #include "platform/log_path.h"
 #include "platform/os_error.h"
 #include "platform/sync.h"
+#include "platform/wide_text.h"
 
 namespace platform {
 
@@ -33,23 +34,25 @@ std::string convert(const std::string& text, UINT from, UINT to) {
 }
 
 // The handle's real place, "\\?\" form dropped; empty when unknown.
-std::string final_path_of_handle(HANDLE h) {
-  char buffer[MAX_PATH * 2];
-  const DWORD n = GetFinalPathNameByHandleA(h, buffer, sizeof buffer, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (n == 0 || n >= sizeof buffer) return std::string();
-  std::string path(buffer, n);
-  if (path.compare(0, 8, "\\\\?\\UNC\\") == 0) return "\\" + path.substr(7);
-  if (path.compare(0, 4, "\\\\?\\") == 0) return path.substr(4);
+std::wstring final_path_of_handle(HANDLE h) {
+  wchar_t buffer[MAX_PATH * 2];
+  const DWORD size = sizeof buffer / sizeof buffer[0];
+  const DWORD n = GetFinalPathNameByHandleW(h, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (n == 0 || n >= size) return std::wstring();
+  std::wstring path(buffer, n);
+  if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + path.substr(7);
+  if (path.compare(0, 4, L"\\\\?\\") == 0) return path.substr(4);
   return path;
 }
 
 // True when the path as given and the handle's real place are one text, but
 // for the case of letters (and '/' for a backslash).
-bool names_same_file(const std::string& given, const std::string& real) {
-  char full[MAX_PATH * 2];
-  const DWORD n = GetFullPathNameA(given.c_str(), sizeof full, full, nullptr);
-  if (n == 0 || n >= sizeof full || real.empty()) return false;
-  return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, full, static_cast<int>(n), real.data(),
+bool names_same_file(const std::string& given, const std::wstring& real) {
+  wchar_t full[MAX_PATH * 2];
+  const DWORD size = sizeof full / sizeof full[0];
+  const DWORD n = GetFullPathNameW(wide_name(given).c_str(), size, full, nullptr);
+  if (n == 0 || n >= size || real.empty()) return false;
+  return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, full, static_cast<int>(n), real.data(),
                         static_cast<int>(real.size())) == CSTR_EQUAL;
 }
 
@@ -77,11 +80,11 @@ bool TextLog::open(const std::string& path, uint32_t* os_error, std::string* ref
   // Nothing is deleted first: an existing log is opened (a link in the last
   // component as itself, not what it points to), checked through the handle
   // and only then emptied. Others may read the log while it is written.
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+  HANDLE h = CreateFileW(wide_name(path).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    trace_os_failure("CreateFileA", path, error);
+    trace_os_failure("CreateFileW", path, error);
     if (os_error) *os_error = error;
     return false;
   }
@@ -136,12 +139,12 @@ bool TextLog::open_to_append(const std::string& path, uint32_t* os_error, std::s
   const std::string problem = log_path_problem(path);
   if (!problem.empty()) return refuse(problem);
   // The link itself is opened, never what it points to; then refused.
-  HANDLE h = CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+  HANDLE h = CreateFileW(wide_name(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return open(path, os_error, refusal);
-    trace_os_failure("CreateFileA", path, error);
+    trace_os_failure("CreateFileW", path, error);
     if (os_error) *os_error = error;
     return false;
   }
@@ -186,7 +189,7 @@ void TextLog::close() {
   handle_ = 0;
 }
 
-std::string ansi_to_utf8(const std::string& text) { return convert(text, CP_ACP, CP_UTF8); }
+std::string ansi_to_utf8(const std::string& text) { return convert(text, 936, CP_UTF8); }
 
 }  // namespace platform
 

@@ -49,7 +49,8 @@ class TextLog {
   intptr_t handle_ = 0;
 };
 
-// text (ANSI code page bytes) as UTF-8; bytes that do not convert become U+FFFD.
+// text (GBK, code page 936 on every system) as UTF-8; bytes that do not
+// convert become U+FFFD.
 std::string ansi_to_utf8(const std::string& text);
 
 }  // namespace platform

@@ -5,10 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/code_page.h"
+#include "platform/lead_bytes.h"
 #include "platform/files.h"
 #include "platform/os_error.h"
 #include "platform/text.h"
+#include "platform/wide_text.h"
 #include "platform/zip_unpack.h"
 
 namespace platform {
@@ -21,7 +22,7 @@ namespace {
 class Win32UnpackFiles : public zip::UnpackFiles {
  public:
   explicit Win32UnpackFiles(const std::string& archive) : archive_path_(archive) {
-    archive_ = CreateFileA(archive.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    archive_ = CreateFileW(wide_name(archive).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     LARGE_INTEGER size;
     if (archive_ != INVALID_HANDLE_VALUE && GetFileSizeEx(archive_, &size)) size_ = size.QuadPart;
@@ -64,7 +65,7 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   // A folder that can be made in one call (its parent exists), or that is
   // there already, costs one or two; otherwise every missing level is made.
   bool make_folders(const std::string& folder) override {
-    if (CreateDirectoryA(folder.c_str(), nullptr)) return true;
+    if (CreateDirectoryW(wide_name(folder).c_str(), nullptr)) return true;
     if (GetLastError() == ERROR_ALREADY_EXISTS && folder_exists(folder)) return true;
     // create_folder_path traces the level that could not be made.
     const bool made = create_folder_path(folder);
@@ -73,12 +74,12 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   }
 
   Created create_new_file(const std::string& path) override {
-    out_ = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    out_ = CreateFileW(wide_name(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     out_path_ = path;
     if (out_ != INVALID_HANDLE_VALUE) return Created::kCreated;
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return Created::kExists;
-    noted(false, "CreateFileA", path);
+    noted(false, "CreateFileW", path);
     return Created::kFailed;
   }
 
@@ -97,15 +98,16 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   }
 
   bool replace_file(const std::string& from, const std::string& to) override {
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    const std::wstring wide_from = wide_name(from), wide_to = wide_name(to);
+    if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
     // A read-only file is not replaced; clear its attributes and try again
     // (only then, so the common case costs one call).
-    if (GetLastError() != ERROR_ACCESS_DENIED || !SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL))
-      return noted(false, "MoveFileExA", to);
-    return noted(MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE, "MoveFileExA", to);
+    if (GetLastError() != ERROR_ACCESS_DENIED || !SetFileAttributesW(wide_to.c_str(), FILE_ATTRIBUTE_NORMAL))
+      return noted(false, "MoveFileExW", to);
+    return noted(MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE, "MoveFileExW", to);
   }
 
-  void delete_file(const std::string& path) override { DeleteFileA(path.c_str()); }
+  void delete_file(const std::string& path) override { DeleteFileW(wide_name(path).c_str()); }
 
  private:
   static constexpr uint32_t kWindowSize = 256 * 1024;
@@ -154,13 +156,13 @@ int ZipComponent::extract(const std::string& archive, const std::string& destina
   current_kept_ = next_kept_ = false;
   failure_os_error_ = 0;
   if (archive.empty() || destination.empty()) return -1;
-  if (GetFileAttributesA(archive.c_str()) == INVALID_FILE_ATTRIBUTES) {
+  if (GetFileAttributesW(wide_name(archive).c_str()) == INVALID_FILE_ATTRIBUTES) {
     failure_os_error_ = GetLastError();
-    trace_os_failure("GetFileAttributesA", archive, failure_os_error_);
+    trace_os_failure("GetFileAttributesW", archive, failure_os_error_);
     return -1;
   }
 
-  const LeadBytes& rule = system_lead_bytes();
+  const LeadBytes& rule = gbk_lead_bytes();
   std::string dest = destination;
   if (last_backslash_position(dest, rule) != dest.size() - 1) dest.push_back('\\');
 
@@ -174,7 +176,7 @@ int ZipComponent::extract(const std::string& archive, const std::string& destina
   std::vector<zip::CentralEntry> entries;
   if (files.size() < 0 || !zip::read_directory(files, static_cast<uint64_t>(files.size()), &end, &entries)) {
     failure_os_error_ = files.size() < 0 ? GetLastError() : files.os_error();
-    if (files.size() < 0) trace_os_failure("CreateFileA", archive, failure_os_error_);
+    if (files.size() < 0) trace_os_failure("CreateFileW", archive, failure_os_error_);
     else if (failure_os_error_ == 0) trace_failure("解压", archive, "不是 ZIP 文件，或其目录有误");
     fire(0);
     return 0;

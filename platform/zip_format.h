@@ -77,6 +77,7 @@ size_t local_header_total_size(const uint8_t* buf, size_t size);
 // which Windows trims (so ".", ".." and "..." too); a component that is a
 // reserved device name (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9,
 // with or without an extension), which Windows would open as the device.
+// Whether the bytes are GBK at all is is_gbk_text's question (lead_bytes.h).
 bool is_safe_entry_name(const std::string& name, const LeadBytes& rule);
 
 // The entry name with every '/' made '\' (second bytes of double-byte

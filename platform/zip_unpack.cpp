@@ -216,7 +216,8 @@ bool unpack_entries(UnpackFiles& files, const EndOfCentralDirectory& end, uint64
   // Every name and span is checked before anything is written, so a hostile
   // archive leaves no partial installation behind.
   for (const CentralEntry& entry : entries) {
-    if (!is_safe_entry_name(entry.name, rule)) return stop(&entry, kUnsafeName);
+    // Names are GBK on every system: bytes that are not name nothing for sure.
+    if (!is_gbk_text(entry.name) || !is_safe_entry_name(entry.name, rule)) return stop(&entry, kUnsafeName);
     // A file entry whose name ends in a separator names no file.
     const std::string name = to_windows_separators(entry.name, rule);
     if (!entry.is_directory() && last_backslash_position(name, rule) == name.size() - 1)

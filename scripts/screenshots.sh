@@ -9,11 +9,19 @@
 # $build/screenshot-install, ticks no shortcut, and waits for the copying and
 # the registration to finish (page 6 registers the demo components in the
 # build's Wine prefix); the Finish button is never pressed.
+# With WINE_LOCALE set (en_US.UTF-8: Wine's code page 1252; hi_IN.UTF-8:
+# 65001) the setup runs under that locale and a shot is saved as
+# page<N>-<locale>.png, e.g. docs/screenshots/page0-en_US.png.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$src/build}
 exe=$build/bin/OrvanePelmoraSetup.exe
 out=$src/docs/screenshots
+suffix=""
+case "${WINE_LOCALE:-zh_CN.UTF-8}" in
+  zh_CN.UTF-8) ;;
+  *) suffix="-${WINE_LOCALE%%.*}" ;;
+esac
 [ -x "$build/wine-run" ] && [ -f "$exe" ] || { echo "build first: BUILD_DIR=$build ./scripts/build.sh" >&2; exit 1; }
 pages=("$@")
 [ ${#pages[@]} -gt 0 ] || pages=(0)
@@ -81,8 +89,8 @@ goto_page() {  # goto_page <N>: from page 0
 for page in "${pages[@]}"; do
   start_setup "$page"
   goto_page "$page"
-  import -window root -crop 600x400+$left+$top +repage "$out/page$page.png"
-  echo "saved $out/page$page.png"
+  import -window root -crop 600x400+$left+$top +repage "$out/page$page$suffix.png"
+  echo "saved $out/page$page$suffix.png"
   kill "$setup_pid" 2>/dev/null || true
   wait "$setup_pid" 2>/dev/null || true
   setup_pid=

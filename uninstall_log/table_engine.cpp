@@ -4,7 +4,7 @@
 #include <limits>
 #include <random>
 
-#include "platform/code_page.h"
+#include "platform/lead_bytes.h"
 #include "platform/table_file.h"
 
 namespace uninstall_log {
@@ -100,7 +100,7 @@ void ReleaseAllLocks(OpenTableEntry& t) {
 // system's code page wherever a Chinese alias can be typed at all.
 int FindTable(const std::string& name) {
   if (name.empty()) return -1;
-  const platform::LeadBytes& rule = platform::system_lead_bytes();
+  const platform::LeadBytes& rule = platform::gbk_lead_bytes();
   const int n = static_cast<int>(g_open_tables.size());
   for (int i = n - 1; i >= 0; --i) {
     const std::string& alias = g_open_tables[static_cast<size_t>(i)].alias;
@@ -193,7 +193,7 @@ bool OpenTable(const std::string& path, const std::string& alias) {
   const std::string full = platform::FullPathName(path);
   if (full.empty()) return false;
   for (const OpenTableEntry& t : g_open_tables)
-    if (EqualsIgnoreCase(t.full_path, full, platform::system_lead_bytes())) return false;
+    if (EqualsIgnoreCase(t.full_path, full, platform::gbk_lead_bytes())) return false;
 
   OpenTableEntry t;
   if (!t.file.OpenShared(full)) return false;
@@ -203,7 +203,7 @@ bool OpenTable(const std::string& path, const std::string& alias) {
   if (!ok) return false;
 
   t.full_path = full;
-  t.title = FileTitle(full, platform::system_lead_bytes());
+  t.title = FileTitle(full, platform::gbk_lead_bytes());
   t.alias = alias;
   t.current_record = 0;
   g_open_tables.push_back(std::move(t));

@@ -1,5 +1,5 @@
 // The uninstaller's entry routine.
-#include "platform/code_page.h"
+#include "platform/lead_bytes.h"
 #include "platform/command_line.h"
 #include "platform/dll_search.h"
 #include "platform/process.h"
@@ -13,5 +13,5 @@ int main() {
   // code page bytes by the system's lead-byte rule, a quoted folder ending in
   // a backslash kept whole.
   return uninstaller::run_uninstaller(
-      platform::option_arguments(platform::program_command_line(), platform::system_lead_bytes()));
+      platform::option_arguments(platform::program_command_line(), platform::gbk_lead_bytes()));
 }

@@ -4,7 +4,7 @@
 
 #include "install/install_log.h"
 #include "install/path_rules.h"
-#include "platform/code_page.h"
+#include "platform/lead_bytes.h"
 
 namespace uninstaller {
 
@@ -13,7 +13,7 @@ namespace {
 // Whether the text ends with a separator that is a character of its own, by
 // the system's double-byte rule, as Windows and path_rules split the path.
 bool ends_with_separator(const std::string& text) {
-  const platform::LeadBytes& rule = platform::system_lead_bytes();
+  const platform::LeadBytes& rule = platform::gbk_lead_bytes();
   bool last_is_separator = false;
   for (size_t i = 0; i < text.size(); i += rule.char_length(text, i))
     last_is_separator = rule.char_length(text, i) == 1 && (text[i] == '\\' || text[i] == '/');

@@ -1,6 +1,6 @@
 #include "wizard/command_line.h"
 
-#include "platform/code_page.h"
+#include "platform/lead_bytes.h"
 #include "platform/command_line.h"
 #include "platform/log_path.h"
 #include "platform/process.h"
@@ -51,13 +51,13 @@ bool arguments_ask_for_silence(const std::vector<std::string>& args) {
 }
 
 bool command_line_asks_for_silence() {
-  return arguments_ask_for_silence(platform::option_arguments(platform::program_command_line(), platform::system_lead_bytes()));
+  return arguments_ask_for_silence(platform::option_arguments(platform::program_command_line(), platform::gbk_lead_bytes()));
 }
 
 int handle_command_line(std::string* arguments) {
   const std::string line = platform::program_command_line();
   *arguments = after_program_name(line);
-  const std::vector<std::string> args = platform::option_arguments(line, platform::system_lead_bytes());
+  const std::vector<std::string> args = platform::option_arguments(line, platform::gbk_lead_bytes());
   std::string problem;
   if (!parse_setup_options(args, &g_command_line, &problem)) {
     if (!arguments_ask_for_silence(args))

@@ -2,7 +2,7 @@
 
 #include "install/payloads.h"
 #include "platform/browse_folder.h"
-#include "platform/code_page.h"
+#include "platform/lead_bytes.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/toolkit.h"
@@ -13,7 +13,7 @@ namespace wizard {
 namespace {
 
 bool only_blanks(const std::string& text) {
-  return platform::remove_all_spaces(text, platform::system_lead_bytes()).empty();
+  return platform::remove_all_spaces(text, platform::gbk_lead_bytes()).empty();
 }
 
 // The database default: the program box's text as it stands now + "mysql\".
@@ -51,7 +51,7 @@ std::string WithFinalBackslash(const std::string& text) {
   // lacks its backslash.
   std::string visible = text;
   while (!visible.empty() && visible.back() == ' ') visible.pop_back();
-  if (!visible.empty() && (visible.back() == '/' || platform::last_backslash_position(visible, platform::system_lead_bytes()) ==
+  if (!visible.empty() && (visible.back() == '/' || platform::last_backslash_position(visible, platform::gbk_lead_bytes()) ==
                                                           visible.size() - 1))
     return text;
   return text + "\\";

@@ -1,7 +1,7 @@
 #include "wizard/setup_options.h"
 
 #include "install/path_rules.h"
-#include "platform/code_page.h"
+#include "platform/lead_bytes.h"
 #include "platform/command_line.h"
 #include "platform/options.h"
 #include "platform/text.h"
@@ -52,7 +52,7 @@ bool path_characters_allowed(const std::string& path) {
 // True when the last character of text is a backslash of its own (not the
 // trail byte of a double-byte character).
 bool ends_with_backslash(const std::string& text) {
-  return !text.empty() && platform::last_backslash_position(text, platform::system_lead_bytes()) == text.size() - 1;
+  return !text.empty() && platform::last_backslash_position(text, platform::gbk_lead_bytes()) == text.size() - 1;
 }
 
 // The folder in the uninstaller's canonical form (install/path_rules.h: a

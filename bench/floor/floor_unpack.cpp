@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/code_page.h"
+#include "platform/lead_bytes.h"
 #include "platform/zip_format.h"
 
 namespace bench {
@@ -57,7 +57,7 @@ int floor_unpack(const std::string& archive, const std::string& destination) {
   std::vector<uint8_t> in(kBufferSize), out(kBufferSize);
   int written = 0;
   for (const zip::CentralEntry& entry : entries) {
-    std::string target = destination + zip::to_windows_separators(entry.name, platform::system_lead_bytes());
+    std::string target = destination + zip::to_windows_separators(entry.name, platform::gbk_lead_bytes());
     if (entry.is_directory()) {
       CreateDirectoryA(target.c_str(), nullptr);
       ++written;

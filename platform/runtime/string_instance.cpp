@@ -1,4 +1,5 @@
-// Linked into the programs that ship (shipped_program): std::string's members,
+// Linked into the programs that ship (shipped_program): std::string's and
+// std::wstring's (the wide calls' texts, platform/wide_text.h) members,
 // instantiated here from the library's headers and compiled as the programs
 // are, without exceptions.
 //
@@ -13,3 +14,7 @@
 template class std::basic_string<char>;
 template std::string std::operator+(const char*, const std::string&);
 template std::string std::operator+(char, const std::string&);
+
+template class std::basic_string<wchar_t>;
+template std::wstring std::operator+(const wchar_t*, const std::wstring&);
+template std::wstring std::operator+(wchar_t, const std::wstring&);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/ui/toolkit_internal.h"
+#include "platform/wide_text.h"
 
 namespace platform::ui {
 namespace {
@@ -38,30 +39,30 @@ UINT draw_text_format(const Control& c) {
 // of a label or under the control that the layout places just below it (the
 // frame captions of pages 2 and 3). With a font without internal leading this
 // is exactly the font's own line height.
-void draw_label_text(HDC dc, const std::string& text, RECT r, UINT format) {
-  TEXTMETRICA tm;
-  if (!(format & DT_WORDBREAK) || !GetTextMetricsA(dc, &tm) || tm.tmHeight <= 0) {
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+void draw_label_text(HDC dc, const std::wstring& text, RECT r, UINT format) {
+  TEXTMETRICW tm;
+  if (!(format & DT_WORDBREAK) || !GetTextMetricsW(dc, &tm) || tm.tmHeight <= 0) {
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
     return;
   }
   int pitch = std::max<int>(tm.tmHeight - tm.tmInternalLeading, 1);
   int y = r.top;
   size_t start = 0;
   while (start <= text.size() && y < r.bottom) {
-    size_t end = text.find("\r\n", start);
-    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    size_t end = text.find(L"\r\n", start);
+    std::wstring line = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
     RECT line_rect = {r.left, y, r.right, r.bottom};
     int rows = 1;
     if (!line.empty()) {
       RECT line_calc = line_rect;
-      DrawTextA(dc, line.c_str(), static_cast<int>(line.size()), &line_calc, format | DT_CALCRECT);
+      DrawTextW(dc, line.c_str(), static_cast<int>(line.size()), &line_calc, format | DT_CALCRECT);
       rows = std::max<int>(1, (line_calc.bottom - line_calc.top + tm.tmHeight - 1) / tm.tmHeight);
     }
     // Centre the glyph cell of the taller line box on the compact row.
     line_rect.top -= (tm.tmHeight - pitch) / 2;
-    if (!line.empty()) DrawTextA(dc, line.c_str(), static_cast<int>(line.size()), &line_rect, format);
+    if (!line.empty()) DrawTextW(dc, line.c_str(), static_cast<int>(line.size()), &line_rect, format);
     y += rows * pitch;
-    if (end == std::string::npos) break;
+    if (end == std::wstring::npos) break;
     start = end + 2;
   }
 }
@@ -72,12 +73,19 @@ COLORREF text_colour_of(const Control& c) {
   return c.spec.text_colour == kNoColour ? RGB(0, 0, 0) : c.spec.text_colour;
 }
 
-std::string window_text(HWND hwnd) {
-  int length = GetWindowTextLengthA(hwnd);
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  int got = GetWindowTextA(hwnd, &text[0], length + 1);
+std::wstring wide_window_text(HWND hwnd) {
+  int length = GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  int got = GetWindowTextW(hwnd, &text[0], length + 1);
   text.resize(got > 0 ? static_cast<size_t>(got) : 0);
   return text;
+}
+
+std::string window_text(HWND hwnd) {
+  // A character GBK cannot hold (typed or pasted into a folder box) becomes
+  // '?', which no file or folder name may carry: the folder is then refused
+  // where it is made, with the page's own message.
+  return gbk_text(wide_window_text(hwnd));
 }
 
 // Paints a drawn control (TransLabel, Label, ShapeBox, PageControl) into dc.
@@ -111,7 +119,7 @@ void paint_drawn(Control& c, HDC dc) {
       break;
   }
   if (c.spec.kind == Kind::TransLabel || c.spec.kind == Kind::Label) {
-    std::string text = window_text(c.hwnd);
+    const std::wstring text = wide_window_text(c.hwnd);
     HGDIOBJ old_font = SelectObject(dc, c.font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, text_colour_of(c));
@@ -164,19 +172,19 @@ void draw_flat_button(const DRAWITEMSTRUCT* item) {
   HBRUSH frame = CreateSolidBrush(kFlatFrame);
   FrameRect(dc, &r, frame);
   DeleteObject(frame);
-  std::string text = window_text(item->hwndItem);
+  const std::wstring text = wide_window_text(item->hwndItem);
   HGDIOBJ old_font = SelectObject(dc, c ? c->font : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, disabled ? GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0));
   RECT measure = r;
   InflateRect(&measure, -3, -3);
   RECT calc = measure;
-  DrawTextA(dc, text.c_str(), -1, &calc, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+  DrawTextW(dc, text.c_str(), -1, &calc, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
   int offset = ((measure.bottom - measure.top) - (calc.bottom - calc.top)) / 2;
   RECT out = measure;
   out.top += std::max(offset, 0);
   if (pressed) OffsetRect(&out, 1, 1);
-  DrawTextA(dc, text.c_str(), -1, &out, DT_CENTER | DT_WORDBREAK);
+  DrawTextW(dc, text.c_str(), -1, &out, DT_CENTER | DT_WORDBREAK);
   if ((item->itemState & ODS_FOCUS) && !(item->itemState & ODS_NOFOCUSRECT)) {
     RECT focus = r;
     InflateRect(&focus, -3, -3);

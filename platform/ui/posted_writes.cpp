@@ -41,6 +41,7 @@
 
 #include "platform/sync.h"
 #include "platform/ui/toolkit_internal.h"
+#include "platform/wide_text.h"
 
 namespace platform::ui {
 namespace {
@@ -101,7 +102,8 @@ void apply_one(const PostedWrite& w) {
   if (w.what == PostedWrite::What::Line) {
     if (c->spec.kind != Kind::ListBox) return;
     Held& h = hold(c);
-    LRESULT r = SendMessageA(c->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(w.text.c_str()));
+    const std::wstring line = wide_text(w.text);
+    LRESULT r = SendMessageW(c->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     if (r >= 0) h.last_index = static_cast<int>(r);
     return;
   }

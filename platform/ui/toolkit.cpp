@@ -8,6 +8,7 @@
 
 #include "platform/ui/toolkit_internal.h"
 #include "platform/ui/toolkit_win32.h"
+#include "platform/wide_text.h"
 
 namespace platform::ui {
 namespace {
@@ -26,12 +27,12 @@ void set_text(int id, const std::string& text) {
     if (!c) return;
     if (c->spec.kind == Kind::EditBox) {
       g_wizard.suppress_change = id;
-      SetWindowTextA(c->hwnd, text.c_str());
+      SetWindowTextW(c->hwnd, wide_text(text).c_str());
       g_wizard.suppress_change = 0;
       if (g_wizard.events.text_changed) g_wizard.events.text_changed(id);
       return;
     }
-    SetWindowTextA(c->hwnd, text.c_str());
+    SetWindowTextW(c->hwnd, wide_text(text).c_str());
     if (c->spec.kind == Kind::TransLabel) {
       // The area under the label shows through: repaint it with the label.
       RECT r;
@@ -57,7 +58,7 @@ std::string get_text(int id) {
 void set_caption(int id, const std::string& text) {
   run_on_interface([&] {
     Control* c = find(id);
-    if (c) SetWindowTextA(c->hwnd, text.c_str());
+    if (c) SetWindowTextW(c->hwnd, wide_text(text).c_str());
   });
 }
 
@@ -139,7 +140,8 @@ int list_add(int id, const std::string& text) {
   run_on_interface([&] {
     Control* c = find(id);
     if (!c || c->spec.kind != Kind::ListBox) return;
-    LRESULT r = SendMessageA(c->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const std::wstring line = wide_text(text);
+    LRESULT r = SendMessageW(c->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     index = r < 0 ? -1 : static_cast<int>(r);
   });
   return index;
@@ -157,7 +159,7 @@ int message_box(const std::string& text, int flags, const char* title) {
   flush_posted_writes();
   UINT type = static_cast<UINT>(flags);
   if (!(type & MB_SYSTEMMODAL)) type |= MB_TASKMODAL;
-  return MessageBoxA(nullptr, text.c_str(), title ? title : "信息：", type);
+  return MessageBoxW(nullptr, wide_text(text).c_str(), wide_text(title ? title : "信息：").c_str(), type);
 }
 
 void with_busy_pointer(const std::function<void()>& wait) {

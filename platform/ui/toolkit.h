@@ -173,7 +173,7 @@ constexpr int kMbIconHand = 16;
 constexpr int kMbIconExclamation = 48;
 constexpr int kMbRetryCancel = 5;  // MB_RETRYCANCEL
 constexpr int kAnswerRetry = 4;    // IDRETRY
-// MessageBoxA with no owner on the calling thread; MB_TASKMODAL is added
+// MessageBoxW with no owner on the calling thread; MB_TASKMODAL is added
 // unless MB_SYSTEMMODAL (0x1000) is in flags. title nullptr: "信息：". Returns
 // the button pressed (IDOK = 1). Everything the calling thread posted is
 // applied and painted before the box appears (flush_posted_writes).

@@ -64,6 +64,7 @@ struct WindowState {
   bool own_close = false;           // the program closes the window: can_be_closed is not asked
   int suppress_change = 0;          // EditBox whose own EN_CHANGE set_text swallows
   HBITMAP background = nullptr;     // the background picture at the window's size
+  HFONT gui_font = nullptr;         // the GUI font asked for with the Chinese character set (shared)
   HWND last_focus = nullptr;        // control to refocus when the window is activated again
 };
 extern WindowState g_wizard;
@@ -145,7 +146,9 @@ void give_pending_text(Control& c);
 
 // ---- painting.cpp ----
 
-// The window text of hwnd.
+// The window text of hwnd as the system holds it (UTF-16).
+std::wstring wide_window_text(HWND hwnd);
+// The window text of hwnd in GBK; a character GBK cannot hold becomes '?'.
 std::string window_text(HWND hwnd);
 // The control's text colour, black when it has none.
 COLORREF text_colour_of(const Control& c);

@@ -14,6 +14,7 @@
 #include "platform/step_times.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/toolkit_internal.h"
+#include "platform/wide_text.h"
 
 namespace platform::ui {
 
@@ -45,7 +46,7 @@ void give_pending_text(Control& c) {
   if (!c.text_pending) return;
   c.text_pending = false;
   g_wizard.suppress_change = c.spec.id;  // its initial text, not a change
-  SetWindowTextA(c.hwnd, c.spec.text.c_str());
+  SetWindowTextW(c.hwnd, wide_text(c.spec.text).c_str());
   g_wizard.suppress_change = 0;
 }
 
@@ -146,10 +147,12 @@ HWND create_control(Control& c) {
   // An edit box gets its text after its font: a long word-wrapped text is
   // laid out once, not once for the system font and again for its own.
   const bool text_after_font = s.kind == Kind::EditBox;
-  HWND hwnd = CreateWindowExA(ex, cls, text_after_font ? "" : s.text.c_str(), style, s.x, s.y, s.width, s.height, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)), GetModuleHandleA(nullptr), &c);
+  // Wide windows throughout: texts shown by GBK on any system code page.
+  HWND hwnd = CreateWindowExW(ex, wide_text(cls).c_str(), text_after_font ? L"" : wide_text(s.text).c_str(), style, s.x,
+                              s.y, s.width, s.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)),
+                              GetModuleHandleA(nullptr), &c);
   if (!hwnd) {
-    trace_os_failure("CreateWindowExA", std::string(cls) + " 控件 " + std::to_string(s.id), GetLastError());
+    trace_os_failure("CreateWindowExW", std::string(cls) + " 控件 " + std::to_string(s.id), GetLastError());
     return nullptr;
   }
   c.hwnd = hwnd;
@@ -157,9 +160,21 @@ HWND create_control(Control& c) {
   // Earlier siblings lie in front: each new control goes behind those before it.
   SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (s.font_height != 0) {
-    c.font = CreateFontA(s.font_height, 0, 0, 0, s.font_weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "");
+    // The texts are Chinese on every system: asking for the GB2312 character
+    // set lets a Western Windows pick a font that has their glyphs.
+    c.font = CreateFontW(s.font_height, 0, 0, 0, s.font_weight, FALSE, FALSE, FALSE, GB2312_CHARSET,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"");
   }
+  if (!c.font && !g_wizard.gui_font) {
+    // The system's GUI font, with the Chinese character set (the one it has
+    // on a Chinese Windows already), made once for every control.
+    LOGFONTW lf;
+    if (GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf) == sizeof lf) {
+      lf.lfCharSet = GB2312_CHARSET;
+      g_wizard.gui_font = CreateFontIndirectW(&lf);
+    }
+  }
+  if (!c.font) c.font = g_wizard.gui_font;
   if (!c.font) c.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
   switch (s.kind) {
@@ -201,10 +216,12 @@ HWND create_control(Control& c) {
 void destroy_resources() {
   for (auto& entry : g_wizard.controls) {
     Control& c = entry.second;
-    if (c.font && c.font != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(c.font);
+    if (c.font && c.font != GetStockObject(DEFAULT_GUI_FONT) && c.font != g_wizard.gui_font) DeleteObject(c.font);
     if (c.brush) DeleteObject(c.brush);
   }
   g_wizard.controls.clear();
+  if (g_wizard.gui_font) DeleteObject(g_wizard.gui_font);
+  g_wizard.gui_font = nullptr;
   if (g_wizard.background) DeleteObject(g_wizard.background);
   g_wizard.background = nullptr;
 }
@@ -214,7 +231,7 @@ void destroy_resources() {
 void pump_until(const std::function<bool()>& done) {
   MSG msg;
   while (!done()) {
-    BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       return;
@@ -223,9 +240,9 @@ void pump_until(const std::function<bool()>& done) {
     HandlerSpan span("message", msg.message, msg.hwnd ? GetDlgCtrlID(msg.hwnd) : 0);
     bool enter_or_esc = (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR) &&
                         (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE);
-    if (!enter_or_esc && g_wizard.window && IsDialogMessageA(g_wizard.window, &msg)) continue;
+    if (!enter_or_esc && g_wizard.window && IsDialogMessageW(g_wizard.window, &msg)) continue;
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
 }
 
@@ -251,11 +268,11 @@ int show_window_modal(const WindowSpec& spec) {
   int screen_h = GetSystemMetrics(SM_CYSCREEN);
   int left = (screen_w - spec.width) / 2;
   int top = (screen_h - spec.height) / 2;
-  g_wizard.window = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, kWindowClass, spec.title.c_str(),
-                             WS_POPUP | WS_CLIPCHILDREN, left, top, spec.width, spec.height, nullptr, nullptr,
-                             GetModuleHandleA(nullptr), nullptr);
+  g_wizard.window = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, wide_text(kWindowClass).c_str(),
+                                    wide_text(spec.title).c_str(), WS_POPUP | WS_CLIPCHILDREN, left, top, spec.width,
+                                    spec.height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (!g_wizard.window) {
-    trace_os_failure("CreateWindowExA", kWindowClass, GetLastError());
+    trace_os_failure("CreateWindowExW", kWindowClass, GetLastError());
     message_box("无法创建向导窗口。", kMbIconHand, nullptr);
     return -1;
   }

@@ -8,6 +8,7 @@
 #include "platform/os_error.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/toolkit_internal.h"
+#include "platform/wide_text.h"
 
 namespace platform::ui {
 
@@ -118,13 +119,13 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       g_wizard.window = nullptr;
       return 0;
     default:
-      return DefWindowProcA(hwnd, msg, wp, lp);
+      return DefWindowProcW(hwnd, msg, wp, lp);
   }
 }
 
 LRESULT CALLBACK drawn_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
   }
   Control* c = find_by_hwnd(hwnd);
@@ -141,7 +142,7 @@ LRESULT CALLBACK drawn_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (c) paint_drawn(*c, reinterpret_cast<HDC>(wp));
       return 0;
     case WM_SETTEXT: {
-      LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
+      LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
       InvalidateRect(hwnd, nullptr, FALSE);
       return r;
     }
@@ -164,7 +165,7 @@ LRESULT CALLBACK drawn_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     default:
       break;
   }
-  return DefWindowProcA(hwnd, msg, wp, lp);
+  return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 // Past the edit box's own messages (EM_GETSEL 0x00B0 to EM_GETIMESTATUS 0x00D9).
@@ -207,24 +208,27 @@ bool register_classes() {
   static bool done = false;
   if (done) return true;
   HINSTANCE inst = GetModuleHandleA(nullptr);
-  WNDCLASSA wc = {};
+  // Wide classes: their windows keep their texts in UTF-16.
+  const std::wstring window_class = wide_text(kWindowClass);
+  WNDCLASSW wc = {};
   wc.hInstance = inst;
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   wc.lpfnWndProc = window_proc;
-  wc.lpszClassName = kWindowClass;
+  wc.lpszClassName = window_class.c_str();
   wc.style = CS_DBLCLKS;
-  if (!RegisterClassA(&wc)) {
-    trace_os_failure("RegisterClassA", kWindowClass, GetLastError());
+  if (!RegisterClassW(&wc)) {
+    trace_os_failure("RegisterClassW", kWindowClass, GetLastError());
     return false;
   }
   for (const char* name : {kTransLabelClass, kLabelClass, kShapeBoxClass, kPageControlClass}) {
-    WNDCLASSA d = {};
+    const std::wstring drawn_class = wide_text(name);
+    WNDCLASSW d = {};
     d.hInstance = inst;
     d.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     d.lpfnWndProc = drawn_proc;
-    d.lpszClassName = name;
-    if (!RegisterClassA(&d)) {
-      trace_os_failure("RegisterClassA", name, GetLastError());
+    d.lpszClassName = drawn_class.c_str();
+    if (!RegisterClassW(&d)) {
+      trace_os_failure("RegisterClassW", name, GetLastError());
       return false;
     }
   }

@@ -139,38 +139,38 @@ SetupProcess::~SetupProcess() {
 bool SetupProcess::start(const std::string& exe, const std::vector<std::pair<std::string, std::string>>& env,
                          const std::string& current_folder, const std::string& arguments) {
   // The child's environment: ours with the overrides applied (names compared
-  // case-insensitively, as Windows does).
-  std::map<std::string, std::string> vars;
-  std::map<std::string, std::string> spelled;
-  LPCH block = GetEnvironmentStringsA();
-  for (LPCH p = block; *p; p += strlen(p) + 1) {
-    std::string entry = p;
-    size_t eq = entry.find('=', 1);
-    if (eq == std::string::npos) continue;
-    std::string name = entry.substr(0, eq);
-    std::string upper = name;
-    CharUpperBuffA(&upper[0], static_cast<DWORD>(upper.size()));
-    vars[upper] = entry.substr(eq + 1);
-    spelled[upper] = name;
-  }
-  FreeEnvironmentStringsA(block);
-  for (const auto& [name, value] : env) {
-    std::string upper = name;
-    CharUpperBuffA(&upper[0], static_cast<DWORD>(upper.size()));
+  // case-insensitively, as Windows does). Everything goes through the wide
+  // call, texts converted by code page 936, so GBK paths on the command line
+  // arrive whatever the test's own code page.
+  std::map<std::wstring, std::wstring> vars;
+  std::map<std::wstring, std::wstring> spelled;
+  auto add = [&](const std::wstring& name, const std::wstring& value) {
+    std::wstring upper = name;
+    CharUpperBuffW(&upper[0], static_cast<DWORD>(upper.size()));
     vars[upper] = value;
     spelled[upper] = name;
+  };
+  LPWCH block = GetEnvironmentStringsW();
+  for (LPWCH p = block; *p; p += wcslen(p) + 1) {
+    std::wstring entry = p;
+    size_t eq = entry.find(L'=', 1);
+    if (eq == std::wstring::npos) continue;
+    add(entry.substr(0, eq), entry.substr(eq + 1));
   }
-  std::string env_block;
-  for (const auto& [upper, value] : vars) env_block += spelled[upper] + "=" + value + '\0';
-  env_block += '\0';
+  FreeEnvironmentStringsW(block);
+  for (const auto& [name, value] : env) add(widen(name), widen(value));
+  std::wstring env_block;
+  for (const auto& [upper, value] : vars) env_block += spelled[upper] + L"=" + value + L'\0';
+  env_block += L'\0';
 
-  std::string command = "\"" + exe + "\"";
-  if (!arguments.empty()) command += " " + arguments;
-  STARTUPINFOA si = {};
+  std::wstring command = L"\"" + widen(exe) + L"\"";
+  if (!arguments.empty()) command += L" " + widen(arguments);
+  STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, &env_block[0],
-                      current_folder.empty() ? nullptr : current_folder.c_str(), &si, &pi)) {
+  const std::wstring wide_exe = widen(exe), wide_folder = widen(current_folder);
+  if (!CreateProcessW(wide_exe.c_str(), &command[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                      &env_block[0], current_folder.empty() ? nullptr : wide_folder.c_str(), &si, &pi)) {
     return false;
   }
   CloseHandle(pi.hThread);

@@ -34,10 +34,14 @@ using file_checks::read_file;
 
 // A REG_SZ value; empty when the key or the value is missing.
 inline std::string registry_text(HKEY root, const std::string& key, const char* value) {
-  char buf[1024];
+  // Read as UTF-16 and converted by code page 936, whatever the test's own.
+  wchar_t buf[1024];
   DWORD size = sizeof buf;
-  if (RegGetValueA(root, key.c_str(), value, RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS) return "";
-  return buf;
+  const std::wstring wide_value = value ? file_checks::wide_path(value) : std::wstring();
+  if (RegGetValueW(root, file_checks::wide_path(key).c_str(), value ? wide_value.c_str() : nullptr, RRF_RT_REG_SZ,
+                   nullptr, buf, &size) != ERROR_SUCCESS)
+    return "";
+  return file_checks::gbk_name(buf);
 }
 
 // What a .lnk file holds, read back through IShellLinkA; all empty when it

@@ -379,6 +379,83 @@ TEST(Install, DatabaseCopyFailureShowsItsMessage) {
 
 namespace {
 
+// The same installation whatever the system's ANSI code page: CTest runs this
+// case as discovered (code page 936) and again with the test program and the
+// setup under an en_US locale (1252) and a hi_IN one (65001); see
+// CMakeLists.txt. Every text is read back through the wide API and converted
+// by code page 936 in the test (automation.h, file_checks.h), so a GBK text
+// the setup showed or stored as another code page's characters would not
+// match: the window's title, page 0's title, a message box, the list of page
+// 5, the files with Chinese names and the log's records, which must be the
+// ones a 936 run leaves.
+TEST(CodePage, InstallShowsAndStoresTheGbkTexts) {
+  unregister_components();
+  WizardDriver w("codepage");  // waits for the window by its GBK title
+  const RunFolders f{w.dir() + "temp\\", w.dir() + "Pelmora 程序淺\\", w.dir() + "数据 禱库\\"};
+  ASSERT_TRUE(platform::create_folder_path(f.temp));
+  ASSERT_TRUE(w.start_program(automation::setup_exe_path(), temp_env(f), w.dir()));
+  EXPECT_EQ(w.text(wizard::ids::kTitleLabel), "欢迎使用《OrvanePelmora》安装向导");
+  fill_pages(w, f, false);
+  run_worker(w);
+  expect_close_refused(w, 5);  // the box's title and text
+
+  std::vector<std::string> lines;
+  std::vector<LogRecord> records;
+  add_unpacking(f.program, f.database, &lines, &records);
+  EXPECT_EQ(w.setup().list_items(wizard::ids::kCopyList), lines);
+
+  run_components_page(w);
+  ASSERT_TRUE(w.next());
+  ASSERT_EQ(w.shown_page(), 7);
+  ASSERT_TRUE(PostMessageW(w.setup().window(), WM_CLOSE, 0, 0));
+  DWORD code = 99;
+  ASSERT_TRUE(w.setup().wait_for_exit(&code, 30000));
+  EXPECT_EQ(code, 0u);
+
+  // Each file under its name as the archive's listing gives its GBK bytes,
+  // made UTF-16 by code page 936 here; the Chinese ones among them too.
+  size_t chinese = 0;
+  for (const ListedEntry& e : program_entries()) {
+    if (e.is_directory()) continue;
+    const std::string path = installed_path(f.program, e.name);
+    EXPECT_TRUE(nav_test::is_file(path)) << path;
+    if (std::any_of(e.name.begin(), e.name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+      ++chinese;
+  }
+  EXPECT_GT(chinese, 0u);
+  EXPECT_EQ(log_records(f.program + "uninstall.log"), records);
+}
+
+// A folder typed with a character GBK cannot hold (Thai here) could not be
+// named in the log: it is refused with page 2's own message and the setup
+// goes back to page 2 with the typed text as it was; nothing is made. The
+// text is put into the box as UTF-16, as typing or pasting would.
+TEST(CodePage, AFolderWithACharacterGbkLacksIsRefusedWithThePagesMessage) {
+  WizardDriver w("codepage_thai");
+  ASSERT_TRUE(w.start());
+  ASSERT_TRUE(w.next_to(2));
+  const std::wstring typed = automation::widen(w.dir()) + L"\u0E01\u0E02\\";
+  HWND box_window = w.setup().control(wizard::ids::kProgramFolderEdit);
+  ASSERT_NE(box_window, nullptr);
+  SendMessageW(box_window, EM_SETSEL, 0, -1);
+  SendMessageW(box_window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(typed.c_str()));
+  ASSERT_TRUE(w.next());
+  ASSERT_TRUE(w.type(wizard::ids::kDatabaseFolderEdit, w.dir() + "db\\"));
+  ASSERT_TRUE(w.next());
+  automation::MessageBoxInfo box;
+  ASSERT_TRUE(w.post_next());
+  ASSERT_TRUE(w.wait_for_box(&box));
+  EXPECT_EQ(box.text, "对不起，您指定的程序安装路径不正确，请重新选择！");
+  EXPECT_EQ(box.title, "信息：");
+  ASSERT_TRUE(w.setup().answer(box));
+  ASSERT_TRUE(wait_until([&] { return w.shown_page() == 2; }));
+  wchar_t shown[MAX_PATH] = {};
+  SendMessageW(box_window, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(shown));
+  EXPECT_EQ(std::wstring(shown), typed);
+  // Nothing made, no log, no work folder: the test's folder is as it was.
+  EXPECT_EQ(automation::folder_entries(w.dir()), std::vector<std::string>{});
+}
+
 // Windows raises the rights before the first page instead of the setup
 // failing half-way through Program Files, the registry and msiexec.
 TEST(SetupProgram, CarriesAManifestAskingForAdministratorRights) {

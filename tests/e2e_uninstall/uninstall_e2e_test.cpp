@@ -12,6 +12,7 @@
 #include "file_checks.h"
 #include "machine_checks.h"
 #include "payloads/demo/com_clsids.h"
+#include "platform/file_entry.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "platform/text_log.h"
@@ -168,7 +169,7 @@ TEST(Uninstall, WizardInstallThenUninstallLeavesTheMachineAsBeforeButTheShopsDat
   ASSERT_TRUE(platform::write_file(table, {"the shop's sales"}));
   const std::string spare = w.dir() + "spare\\Orvane_Uninstall.exe";
   ASSERT_TRUE(platform::create_folder_path(w.dir() + "spare\\"));
-  ASSERT_TRUE(CopyFileA((program + "Orvane_Uninstall.exe").c_str(), spare.c_str(), FALSE));
+  ASSERT_TRUE(platform::copy_new_file(program + "Orvane_Uninstall.exe", spare));
 
   // The installed uninstaller, as the user starts it: one question, then
   // the closing text naming the kept table.
@@ -239,7 +240,7 @@ TEST(Uninstall, SilentInstallThenQuietUninstallLeavesTheMachineAsBefore) {
   ASSERT_EQ(quiet, "\"" + uninstaller + "\" /S");
   const std::string spare = w.dir() + "spare\\Orvane_Uninstall.exe";
   ASSERT_TRUE(platform::create_folder_path(w.dir() + "spare\\"));
-  ASSERT_TRUE(CopyFileA(uninstaller.c_str(), spare.c_str(), FALSE));
+  ASSERT_TRUE(platform::copy_new_file(uninstaller, spare));
 
   // The quiet command as the entry gives it, with a log in the test's folder.
   const SilentRun uninstall = run_silently(uninstaller, "/S \"/LOG=" + log + "\"", temp, w.dir());

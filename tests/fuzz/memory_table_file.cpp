@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/code_page.h"
+#include "platform/lead_bytes.h"
 #include "platform/table_file.h"
 
 namespace memory_files {
@@ -93,11 +93,5 @@ void SleepMilliseconds(unsigned) {}
 uint64_t MillisecondsSinceStart() { return 0; }
 double LocalTimeAsOleDate() { return 45000.5; }
 std::string OleDateText(double) { return "2023-03-15 12:00:00"; }
-
-// The fuzz target plays a machine of code page 936.
-const LeadBytes& system_lead_bytes() {
-  static const LeadBytes rule = LeadBytes::gbk();
-  return rule;
-}
 
 }  // namespace platform

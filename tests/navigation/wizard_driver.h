@@ -105,35 +105,31 @@ class WizardDriver {
 
   static void remove_tree(const std::string& folder) {
     if (folder.size() < 4) return;
-    std::string f = folder;
-    // A final 0x5C that is the second byte of a double-byte character ("淺")
-    // is no separator: walk the characters to tell.
-    bool separator_last = false;
-    for (size_t i = 0; i < f.size(); ++i) {
-      if (IsDBCSLeadByte(static_cast<BYTE>(f[i])) && i + 1 < f.size()) {
-        ++i;
-        separator_last = false;
-      } else {
-        separator_last = f[i] == '\\';
-      }
-    }
-    if (!separator_last) f += '\\';
-    WIN32_FIND_DATAA data;
-    HANDLE h = FindFirstFileA((f + "*").c_str(), &data);
+    remove_wide_tree(automation::widen(folder));
+  }
+
+  // The same in UTF-16 (names converted by code page 936, whatever the
+  // test's own code page): a final '\\' is a separator here, never the
+  // second byte of a character.
+  static void remove_wide_tree(std::wstring f) {
+    if (f.empty()) return;
+    if (f.back() != L'\\') f += L'\\';
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW((f + L"*").c_str(), &data);
     if (h != INVALID_HANDLE_VALUE) {
       do {
-        std::string name = data.cFileName;
-        if (name == "." || name == "..") continue;
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          remove_tree(f + name);
+          remove_wide_tree(f + name);
         } else {
-          SetFileAttributesA((f + name).c_str(), FILE_ATTRIBUTE_NORMAL);
-          DeleteFileA((f + name).c_str());
+          SetFileAttributesW((f + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+          DeleteFileW((f + name).c_str());
         }
-      } while (FindNextFileA(h, &data));
+      } while (FindNextFileW(h, &data));
       FindClose(h);
     }
-    RemoveDirectoryA(f.c_str());
+    RemoveDirectoryW(f.c_str());
   }
 
  private:

@@ -61,7 +61,7 @@ TEST_F(OsFailureTrace, AProgramThatCannotStartIsTracedWithItsCommandLine) {
   uint32_t error = 0;
   EXPECT_FALSE(platform::run_program(line, true, platform::kShowHidden, nullptr, &error));
   ASSERT_EQ(g_lines.size(), 1u);
-  EXPECT_TRUE(has(g_lines[0], "CreateProcessA 失败：" + line)) << g_lines[0];
+  EXPECT_TRUE(has(g_lines[0], "CreateProcessW 失败：" + line)) << g_lines[0];
   EXPECT_TRUE(has(g_lines[0], "系统错误 " + std::to_string(error))) << g_lines[0];
 }
 
@@ -110,16 +110,16 @@ TEST_F(OsFailureTrace, WrappersTraceTheFailedCallWithItsSubjectAndKeepItsError) 
   };
   const Case cases[] = {
       {"write_file into a missing folder", [&] { return platform::write_file(dir.path() + "无\\文件.bin", {"x"}); },
-       "CreateFileA 失败：" + dir.path() + "无\\文件.bin", ERROR_PATH_NOT_FOUND},
+       "CreateFileW 失败：" + dir.path() + "无\\文件.bin", ERROR_PATH_NOT_FOUND},
       {"create_folder_path through a file", [&] { return platform::create_folder_path(blocker + "\\下\\"); },
-       "CreateDirectoryA 失败：" + blocker + "（", ERROR_ALREADY_EXISTS},
+       "CreateDirectoryW 失败：" + blocker + "（", ERROR_ALREADY_EXISTS},
       {"create_directory below a missing folder", [&] { return platform::create_directory(dir.path() + "无\\新"); },
-       "CreateDirectoryA 失败：" + dir.path() + "无\\新", ERROR_PATH_NOT_FOUND},
+       "CreateDirectoryW 失败：" + dir.path() + "无\\新", ERROR_PATH_NOT_FOUND},
       {"copy_new_file onto an existing file", [&] { return platform::copy_new_file(copy_from, blocker); },
-       "CopyFileA 失败：" + copy_from + " → " + blocker, ERROR_FILE_EXISTS},
+       "CopyFileW 失败：" + copy_from + " → " + blocker, ERROR_FILE_EXISTS},
       {"registry_set_text below a volatile key",
        [&] { return platform::registry_set_text(platform::RegistryRoot::kCurrentUser, volatile_key + "\\子", "名", "v"); },
-       "RegCreateKeyExA 失败：HKCU\\" + volatile_key + "\\子", ERROR_CHILD_MUST_BE_VOLATILE},
+       "RegCreateKeyExW 失败：HKCU\\" + volatile_key + "\\子", ERROR_CHILD_MUST_BE_VOLATILE},
       {"create_shortcut into a missing folder",
        [&] { return platform::create_shortcut(dir.path() + "无\\链接", "C:\\x.exe"); },
        "失败：" + dir.path() + "无\\链接.lnk", 0},
@@ -128,7 +128,7 @@ TEST_F(OsFailureTrace, WrappersTraceTheFailedCallWithItsSubjectAndKeepItsError) 
          platform::ZipComponent zip;
          return zip.extract(dir.path() + "没有.tzp", dir.path() + "out\\") == 1;
        },
-       "GetFileAttributesA 失败：" + dir.path() + "没有.tzp", ERROR_FILE_NOT_FOUND},
+       "GetFileAttributesW 失败：" + dir.path() + "没有.tzp", ERROR_FILE_NOT_FOUND},
       {"copy_range_to_file past the end of the file",
        [&] {
          platform::ReadOnlyFile file;
@@ -170,8 +170,8 @@ TEST_F(OsFailureTrace, AFolderTreeThatCannotGoNamesTheFileThatStayed) {
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(platform::delete_directory(folder));
   CloseHandle(h);
-  ASSERT_EQ(lines_with("DeleteFileA 失败：" + file).size(), 1u) << (g_lines.empty() ? "" : g_lines[0]);
-  EXPECT_EQ(lines_with("RemoveDirectoryA 失败：" + dir.path() + "树（").size(), 1u);
+  ASSERT_EQ(lines_with("DeleteFileW 失败：" + file).size(), 1u) << (g_lines.empty() ? "" : g_lines[0]);
+  EXPECT_EQ(lines_with("RemoveDirectoryW 失败：" + dir.path() + "树（").size(), 1u);
 }
 
 // Failures that are answers (a name taken, nothing there) and calls that

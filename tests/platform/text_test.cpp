@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/code_page.h"
+#include "platform/lead_bytes.h"
 
 namespace {
 
@@ -155,16 +155,13 @@ TEST(LastBackslashPosition, SkipsSecondBytesOfTheRulesDoubleByteCharacters) {
   EXPECT_EQ(platform::last_backslash_position("a\\\xB0\x5C", platform::LeadBytes::single_byte()), 3u);
 }
 
-// The system's rule is the one of the ANSI code page Windows uses for this
-// process: 936 splits GBK pairs, 1252 none. Also run under an en_US locale
-// (code page 1252); see CMakeLists.txt.
-TEST(CodePageRule, SystemRuleIsTheAnsiCodePages) {
-  const platform::LeadBytes& rule = platform::system_lead_bytes();
-  const UINT acp = GetACP();
-  ASSERT_TRUE(acp == 936 || acp == 1252) << acp;
-  for (int c = 0; c < 256; ++c)
-    EXPECT_EQ(rule.is_lead(static_cast<unsigned char>(c)), acp == 936 && c >= 0x81 && c <= 0xFE) << c;
-  EXPECT_EQ(platform::last_backslash_position("a\\\x95\x5C", rule), acp == 936 ? 1u : 3u);
+// The product's one rule is GBK's whatever the system's code page: a 0x5C
+// second byte is no separator on any system. Also run under an en_US locale
+// (code page 1252) and a UTF-8 one (65001); see CMakeLists.txt.
+TEST(CodePageRule, GbkRuleOnEverySystem) {
+  const platform::LeadBytes& rule = platform::gbk_lead_bytes();
+  for (int c = 0; c < 256; ++c) EXPECT_EQ(rule.is_lead(static_cast<unsigned char>(c)), c >= 0x81 && c <= 0xFE) << c;
+  EXPECT_EQ(platform::last_backslash_position("a\\\x95\x5C", rule), 1u);
 }
 
 TEST(ToBytes, IntegersLittleEndianAndTextsWithoutTerminator) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_entry.h"
 #include "platform/files.h"
 #include "tests/platform/scratch.h"
 #include "tests/platform/zip_builder.h"
@@ -307,40 +308,46 @@ TEST_F(ZipExtract, EntriesSharingTheirDataAreRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(events_, (std::vector<Event>{{100, ""}}));
 }
 
-// Windows splits an ANSI name at every '\\' that is not the second byte of a
-// double-byte character of the system's code page. 0x81 0x5C is one GBK
-// character on code page 936 but two characters on 1252, where the entry
-// below names the NUL device in a folder "\x81". This suite also runs under
-// an en_US locale (code page 1252); see CMakeLists.txt.
+// Entry names are GBK on every system: 0x81 0x5C is one GBK character (a
+// single-byte code page would read a folder "\x81" and the NUL device), a
+// Chinese name gets its own characters, and bytes that are not GBK are
+// refused like any unsafe name. The file is looked for by its UTF-16 name,
+// written out here rather than converted. This suite also runs under an
+// en_US locale (code page 1252) and a UTF-8 one (65001); see CMakeLists.txt.
 class CodePageZipExtract : public ZipExtract {};
 
-TEST_F(CodePageZipExtract, EntryNamesAreSplitByTheSystemCodePage) {
-  const UINT acp = GetACP();
-  ASSERT_TRUE(acp == 936 || acp == 1252) << acp;
+TEST_F(CodePageZipExtract, EntryNamesAreGbkOnEverySystem) {
   struct Case {
     const char* name;
-    int on_936, on_1252;
+    const wchar_t* wide;  // the file's UTF-16 name below the destination; nullptr: refused
   } cases[] = {
-      {"\x81\\NUL", 1, 0},
-      {"\x81\\COM1.txt", 1, 0},
-      {"\x81\\lpt2", 1, 0},
-      {"\x81\\..\\..\\escape.txt", 0, 0},
-      {"\x81\\a.txt:stream", 0, 0},
+      {"\x81\\NUL", L"\u4E57NUL"},  // the 0x5C is the character's second byte
+      {"\x81\\COM1.txt", L"\u4E57COM1.txt"},
+      {"\xB3\xCC\xD0\xF2\xCB\xB5\xC3\xF7.txt", L"\u7A0B\u5E8F\u8BF4\u660E.txt"},  // 程序说明.txt
+      {"\x81\\..\\..\\escape.txt", nullptr},
+      {"\x81\\a.txt:stream", nullptr},
+      {"bad\x81", nullptr},
+      {"bad\xFF.txt", nullptr},
   };
   int k = 0;
   for (const Case& c : cases) {
     events_.clear();
     const std::string dest = "cp" + std::to_string(k++) + "\\";
-    const int expected = acp == 936 ? c.on_936 : c.on_1252;
-    ASSERT_EQ(run(build_zip({stored("first.txt", "1"), stored(c.name, "to the device")}), dest), expected) << c.name;
-    if (expected == 1) {
-      // One GBK character and the rest of the name: a file in the destination.
-      EXPECT_EQ(read_file(dir_.path() + dest + c.name), "to the device") << c.name;
+    ASSERT_EQ(run(build_zip({stored("first.txt", "1"), stored(c.name, "to the file")}), dest), c.wide ? 1 : 0)
+        << c.name << " " << zip_.failure_os_error();
+    std::wstring folder(dir_.path().begin(), dir_.path().end());  // the temporary folder's path is ASCII
+    folder += std::wstring(dest.begin(), dest.end());
+    if (c.wide) {
+      WIN32_FIND_DATAW data;
+      HANDLE h = FindFirstFileW((folder + c.wide).c_str(), &data);
+      ASSERT_NE(h, INVALID_HANDLE_VALUE) << c.name;
+      FindClose(h);
+      std::string bytes;
+      EXPECT_TRUE(platform::read_whole_file(dir_.path() + dest + c.name, &bytes)) << c.name;
+      EXPECT_EQ(bytes, "to the file") << c.name;
     } else {
-      EXPECT_FALSE(is_file(dir_.path() + dest + "first.txt")) << c.name;
-      if (acp == 1252) {
-        EXPECT_FALSE(is_folder(dir_.path() + dest + "\x81")) << c.name;  // a lone lead byte on 936
-      }
+      EXPECT_EQ(GetFileAttributesW((folder + L"first.txt").c_str()), INVALID_FILE_ATTRIBUTES) << c.name;
+      EXPECT_EQ(GetFileAttributesW((folder + L"\u4E57").c_str()), INVALID_FILE_ATTRIBUTES) << c.name;
       EXPECT_FALSE(is_file(dir_.path() + "escape.txt")) << c.name;
       EXPECT_EQ(events_, (std::vector<Event>{{100, ""}})) << c.name;
     }

@@ -132,10 +132,11 @@ TEST(ZipFormat, EntryNamesThatWouldLeaveTheDestinationAreUnsafe) {
   }
 }
 
-// A separator, '|' or '.' that is the second byte of a GBK character belongs
-// to it on code page 936, but on a single-byte code page it is itself: the
-// system's rule decides what a name means.
-TEST(ZipFormat, NamesAreSplitByTheCodePageRule) {
+// Names are GBK on every system: a separator or '|' that is the second byte
+// of a GBK character belongs to it (a single-byte code page would read it as
+// itself). Whether the bytes are GBK at all is is_gbk_text's question; the
+// unpacking asks both (CodePageZipExtract).
+TEST(ZipFormat, NamesAreSplitByTheGbkRule) {
   struct Case { std::string name; bool safe_gbk, safe_single; } cases[] = {
       {"\x81\\NUL", true, false},
       {"\x81/NUL", true, false},
@@ -144,18 +145,24 @@ TEST(ZipFormat, NamesAreSplitByTheCodePageRule) {
       {"\x81|.txt", true, false},
       {"\xB0\x5C" "a", true, true},
       {"\xB0\x5C", true, true},      // one GBK character; two single bytes, the last a separator ending the name
-      {"\x81\x2E", true, false},     // the dot is a trail byte on 936, a trailing dot on 1252
+      {"\x81\x2E", true, false},     // the dot is a second byte by the rule, a trailing dot on its own
       {"\x81", true, true},           // a lead byte at the end stands alone
   };
   for (const auto& c : cases) {
     EXPECT_EQ(zip::is_safe_entry_name(c.name, platform::LeadBytes::gbk()), c.safe_gbk) << c.name;
     EXPECT_EQ(zip::is_safe_entry_name(c.name, platform::LeadBytes::single_byte()), c.safe_single) << c.name;
   }
-  // The platform's rule comes from IsDBCSLeadByteEx; one built from a
-  // predicate matches the fixed GBK rule byte for byte.
-  const auto from = platform::LeadBytes::from([](unsigned char c) { return c >= 0x81 && c <= 0xFE; });
+  struct Gbk { std::string text; bool gbk; } texts[] = {
+      {"", true}, {"a.txt", true}, {"\xB3\xCC\xD0\xF2/\xCB\xB5\xC3\xF7.txt", true},  // 程序/说明.txt
+      {"\x81\x5C", true}, {"\x81\x40", true}, {"\xFE\xFE", true},
+      {"\x81", false},      // a lead byte at the end, alone
+      {"\x81/NUL", false},  // 0x2F is no GBK second byte
+      {"\x81\x2E", false}, {"\x81\x7F", false}, {"\x81\xFF", false},
+      {"a\x80.txt", false}, {"a\xFF.txt", false},  // 0x80 and 0xFF open no GBK character
+  };
+  for (const auto& t : texts) EXPECT_EQ(platform::is_gbk_text(t.text), t.gbk) << t.text;
   for (int c = 0; c < 256; ++c)
-    EXPECT_EQ(from.is_lead(static_cast<unsigned char>(c)), platform::LeadBytes::gbk().is_lead(static_cast<unsigned char>(c)));
+    EXPECT_EQ(platform::gbk_lead_bytes().is_lead(static_cast<unsigned char>(c)), c >= 0x81 && c <= 0xFE) << c;
 }
 
 TEST(ZipFormat, SeparatorsBecomeBackslashes) {

@@ -92,24 +92,26 @@ TEST(RemovalPlan, PathsOutsideTheRegisteredPlacesAreRefused) {
 
 
 // A record names a folder when it ends with a separator of its own, split by
-// the system's double-byte rule as Windows splits the path: "Café\" (E9 5C)
-// is a folder on code page 1252 but one GBK character on 936. Run under both
-// locales (see CMakeLists.txt).
-TEST(CodePageRemovalPlan, FolderRecordsAreSplitByTheSystemsRule) {
-  const unsigned acp = GetACP();
-  ASSERT_TRUE(acp == 936 || acp == 1252) << acp;
+// GBK's double-byte rule whatever the system's code page, since the log's
+// names are GBK on every system: "Café\" is "Caf" A8 A6 5C, a folder, while
+// E9 5C is one GBK character, so a record ending so names no folder. Run
+// under code pages 936 and 1252 (see CMakeLists.txt): the plan is the same.
+TEST(CodePageRemovalPlan, FolderRecordsAreSplitByGbksRuleOnEveryCodePage) {
   const std::vector<LogRecord> records = {
       {1, "C:\\Shop\\", 5},
-      {2, "C:\\Shop\\Caf\xE9\\", 0},
+      {2, "C:\\Shop\\Caf\xA8\xA6\\", 0},
+      {2, "C:\\Shop\\\xE9\\", 0},
       {3, "C:\\Shop\\Help\\", 0},
   };
   const uninstaller::Plan plan = uninstaller::plan_removal(records, entry());
   EXPECT_TRUE(plan.refused.empty());
-  ASSERT_EQ(plan.steps.size(), 2u);
+  ASSERT_EQ(plan.steps.size(), 3u);
   EXPECT_EQ(plan.steps[0].kind, StepKind::kFolder);
   EXPECT_EQ(plan.steps[0].path, "C:\\Shop\\Help");
-  EXPECT_EQ(plan.steps[1].kind, acp == 1252 ? StepKind::kFolder : StepKind::kFile);
-  EXPECT_EQ(plan.steps[1].path, acp == 1252 ? "C:\\Shop\\Caf\xE9" : "C:\\Shop\\Caf\xE9\\");
+  EXPECT_EQ(plan.steps[1].kind, StepKind::kFile);
+  EXPECT_EQ(plan.steps[1].path, "C:\\Shop\\\xE9\\");
+  EXPECT_EQ(plan.steps[2].kind, StepKind::kFolder);
+  EXPECT_EQ(plan.steps[2].path, "C:\\Shop\\Caf\xA8\xA6");
 }
 
 }  // namespace

@@ -338,7 +338,7 @@ TEST(Uninstaller, TheLogNamesTheOsCallThatStoppedTheRun) {
   const std::string log = f.dir() + "日志.txt";
   EXPECT_EQ(f.run("/S \"/LOG=" + log + "\"", false), 6u);  // kExitCannotStart
   const std::string text = read_file(log);
-  const size_t traced = text.find(platform::ansi_to_utf8("CreateDirectoryA 失败：" + f.temp + "ou"));
+  const size_t traced = text.find(platform::ansi_to_utf8("CreateDirectoryW 失败：" + f.temp + "ou"));
   ASSERT_NE(traced, std::string::npos) << text;
   EXPECT_NE(text.find(platform::ansi_to_utf8("系统错误 " + std::to_string(ERROR_PATH_NOT_FOUND)), traced),
             std::string::npos)
