@@ -36,6 +36,18 @@ class FrameDecoder {
   // stopped; every later call is then false too.
   bool feed(const uint8_t* data, size_t count, const Sink& sink);
 
+  // The same, but decoding straight into out, one buffer of capacity bytes
+  // the caller keeps in place until the frame is done: the decoder then
+  // keeps no window of its own (out is the window). Every call for a frame
+  // passes the same out and capacity, and a frame is fed one way only. False
+  // also when the frame decodes to more than capacity bytes.
+  bool feed_into(const uint8_t* data, size_t count, uint8_t* out, size_t capacity);
+
+  // The window the frame starting at data asks its decoder to keep (for a
+  // frame in one segment, its whole decoded size); 0 when count bytes hold
+  // no readable frame header.
+  static uint64_t window_size(const uint8_t* data, size_t count);
+
   // True once the whole frame, its checksum included, has been fed and
   // checked; until then the output is incomplete.
   bool finished() const { return finished_ && !failed_; }
@@ -46,6 +58,7 @@ class FrameDecoder {
  private:
   void* stream_ = nullptr;  // ZSTD_DStream
   std::vector<uint8_t> out_;  // what one step decodes, on its way to the sink
+  bool into_ = false;  // feed_into's stable output set
   bool finished_ = false;
   bool failed_ = false;
   uint64_t decoded_ = 0;

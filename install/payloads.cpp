@@ -1,5 +1,7 @@
 #include "install/payloads.h"
 
+#include <new>
+
 #include "install/frame_decoder.h"
 #include "install/payload_ids.h"
 #include "install/pe_image_end.h"
@@ -76,7 +78,31 @@ uint32_t payload_listed_length(Payload payload) {
   return find_entry(payload, &carried, &entry) ? entry.listed_length : 0;
 }
 
-bool write_payload(Payload payload, const std::string& path) {
+void decode_payload(Payload payload, DecodedPayload* decoded) {
+  *decoded = DecodedPayload();
+  CarriedPayloads carried;
+  OverlayEntry entry;
+  if (!find_entry(payload, &carried, &entry) || entry.carriage == kCarriedAsIs) return;
+  const uint64_t start = carried.overlay_start + entry.offset;
+  uint8_t head[32];
+  const uint32_t head_size = entry.length < sizeof head ? entry.length : sizeof head;
+  if (!carried.file->read_at(start, head, head_size)) return;
+  const uint64_t window = FrameDecoder::window_size(head, head_size);
+  if (entry.written_length == 0 || entry.written_length > window) return;
+  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[entry.written_length]);
+  if (!bytes) return;
+  FrameDecoder decoder;
+  const bool fed = carried.file->read_range(start, entry.length, [&](const uint8_t* data, uint32_t count) {
+    return decoder.feed_into(data, count, bytes.get(), entry.written_length);
+  });
+  if (!fed || !decoder.finished() || decoder.decoded() != entry.written_length) return;
+  decoded->bytes = std::move(bytes);
+  decoded->size = entry.written_length;
+  decoded->ready = true;
+}
+
+bool write_payload(Payload payload, const std::string& path, const DecodedPayload* decoded) {
+  if (decoded && decoded->ready) return platform::write_new_file(path, decoded->bytes.get(), decoded->size);
   CarriedPayloads carried;
   OverlayEntry entry;
   if (!find_entry(payload, &carried, &entry)) return false;

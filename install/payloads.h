@@ -5,6 +5,7 @@
 // The program gets them by having them appended when it is built
 // (carry_payloads in payloads/CMakeLists.txt).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,27 @@ uint32_t payload_listed_length(Payload payload);
 // (bad data, a wrong checksum or length, cut short); traced, and the
 // thread's last error is the failed OS call's when one failed, 0 for a
 // damaged frame.
-bool write_payload(Payload payload, const std::string& path);
+//
+// With decoded ready (decode_payload), only those bytes are written, the
+// same file in the same way; otherwise the payload is decoded as above.
+struct DecodedPayload;
+bool write_payload(Payload payload, const std::string& path, const DecodedPayload* decoded = nullptr);
+
+// A payload decoded ahead of its write, whole in memory.
+struct DecodedPayload {
+  std::unique_ptr<uint8_t[]> bytes;
+  uint32_t size = 0;
+  bool ready = false;  // decoded in full, its checksum and length checked
+};
+
+// Decodes a payload carried as a zstd frame into memory, so that another
+// thread can do it while this one does something else. Only a payload no
+// larger than its frame's window is taken: the memory is what decoding it on
+// its way into the file would hold anyway (the window), not more. A damaged
+// frame is not traced here: whatever goes wrong (a payload carried as it is
+// or larger than its window, a damaged frame, a failed read, no memory)
+// leaves decoded not ready, and write_payload then writes the payload the
+// usual way, finding and tracing any fault itself. Any thread.
+void decode_payload(Payload payload, DecodedPayload* decoded);
 
 }  // namespace install

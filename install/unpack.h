@@ -2,8 +2,10 @@
 // The install worker's unpacking: both archives written to the work folder and
 // unpacked into the program and database folders, one list line, one progress
 // step and one uninstall-log record per extracted entry. Runs on the worker
-// thread; everything it shows goes through an UnpackView, so this code knows
-// nothing of the window.
+// thread (while the program archive unpacks, a helper thread decodes the
+// database archive into memory; it has ended before unpack_payloads
+// returns); everything it shows goes through an UnpackView, so this code
+// knows nothing of the window.
 #include <cstdint>
 #include <string>
 

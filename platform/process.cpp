@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <new>
 #include <vector>
 
 #include "platform/os_error.h"
@@ -48,6 +49,37 @@ bool start_thread(ThreadRoutine routine, intptr_t* handle) {
   HANDLE h = CreateThread(nullptr, 0, thread_entry, reinterpret_cast<LPVOID>(routine), 0, nullptr);
   if (!h) {
     trace_os_failure("CreateThread", "", GetLastError());
+    return false;
+  }
+  *handle = reinterpret_cast<intptr_t>(h);
+  return true;
+}
+
+namespace {
+
+struct RoutineWithParam {
+  void (*routine)(void*);
+  void* param;
+};
+
+DWORD WINAPI thread_entry_with_param(LPVOID start) {
+  const RoutineWithParam call = *static_cast<RoutineWithParam*>(start);
+  delete static_cast<RoutineWithParam*>(start);
+  call.routine(call.param);
+  return 0;
+}
+
+}  // namespace
+
+bool start_thread(void (*routine)(void*), void* param, intptr_t* handle) {
+  if (handle) *handle = 0;
+  if (!routine || !handle) return false;
+  auto* start = new (std::nothrow) RoutineWithParam{routine, param};
+  if (!start) return false;
+  HANDLE h = CreateThread(nullptr, 0, thread_entry_with_param, start, 0, nullptr);
+  if (!h) {
+    trace_os_failure("CreateThread", "", GetLastError());
+    delete start;
     return false;
   }
   *handle = reinterpret_cast<intptr_t>(h);

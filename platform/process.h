@@ -27,6 +27,9 @@ using ThreadRoutine = void (*)();
 // is 0 otherwise.
 bool start_thread(ThreadRoutine routine, intptr_t* handle);
 
+// The same for a routine that takes one parameter, passed to it as given.
+bool start_thread(void (*routine)(void*), void* param, intptr_t* handle);
+
 // Waits until the thread of a handle from start_thread has ended (its
 // handle stays open). False when the handle is not open or the wait failed
 // (traced). Never wait so for a thread that may wait for the caller.

@@ -124,8 +124,12 @@ bool ReadOnlyFile::read_range(uint64_t offset, uint64_t length,
   return true;
 }
 
-bool ReadOnlyFile::copy_range_to_file(uint64_t offset, uint64_t length, const std::string& path,
-                                      const PieceFilter& filter) const {
+namespace {
+
+// A new file at path (CREATE_NEW) with what fill writes into it: false when
+// the file's CreateFileW, WriteFile or CloseHandle fails (traced, the last
+// error the failed call's) or fill stopped.
+bool write_new_file_with(const std::string& path, const std::function<bool(const ReadOnlyFile::Writer&)>& fill) {
   if (path.empty()) {
     trace_failure("CreateFileW", path, "没有路径");
     SetLastError(ERROR_INVALID_NAME);
@@ -141,17 +145,39 @@ bool ReadOnlyFile::copy_range_to_file(uint64_t offset, uint64_t length, const st
   HANDLE out =
       CreateFileW(wide_name(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) return failed("CreateFileW");
-  const Writer write = [&](const uint8_t* data, uint32_t count) {
+  const ReadOnlyFile::Writer write = [&](const uint8_t* data, uint32_t count) {
     DWORD wrote = 0;
     return (WriteFile(out, data, count, &wrote, nullptr) && wrote == count) || failed("WriteFile");
   };
-  bool ok = read_range(offset, length, [&](const uint8_t* data, uint32_t count) {
-    return filter ? filter(data, count, write) : write(data, count);
-  });
+  bool ok = fill(write);
   const DWORD error = GetLastError();
   if (!CloseHandle(out)) return failed("CloseHandle");
   SetLastError(error);
   return ok;
+}
+
+}  // namespace
+
+bool ReadOnlyFile::copy_range_to_file(uint64_t offset, uint64_t length, const std::string& path,
+                                      const PieceFilter& filter) const {
+  return write_new_file_with(path, [&](const Writer& write) {
+    return read_range(offset, length, [&](const uint8_t* data, uint32_t count) {
+      return filter ? filter(data, count, write) : write(data, count);
+    });
+  });
+}
+
+bool write_new_file(const std::string& path, const uint8_t* data, size_t size) {
+  return write_new_file_with(path, [&](const ReadOnlyFile::Writer& write) {
+    // In pieces a 32-bit WriteFile count always holds.
+    constexpr size_t kMostAtOnce = size_t{1} << 30;
+    for (size_t done = 0; done < size;) {
+      const size_t piece = size - done < kMostAtOnce ? size - done : kMostAtOnce;
+      if (!write(data + done, static_cast<uint32_t>(piece))) return false;
+      done += piece;
+    }
+    return true;
+  });
 }
 
 const ReadOnlyFile* own_program_file() {

@@ -62,6 +62,13 @@ class ReadOnlyFile {
   std::string path_text_;  // the path in the ANSI code page, for traces
 };
 
+// Writes size bytes of the caller's to a new file at path, as
+// copy_range_to_file writes (CREATE_NEW: anything already there makes it
+// fail with ERROR_FILE_EXISTS, untouched). False when the file's CreateFileA,
+// WriteFile or CloseHandle fails, traced with its path, the last error the
+// failed call's.
+bool write_new_file(const std::string& path, const uint8_t* data, size_t size);
+
 // The running program's own file, opened once per process on first use and
 // kept open to the end: every later read is of the file the process started
 // from, whatever becomes of its name. The path comes from GetModuleFileNameW

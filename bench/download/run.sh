@@ -6,7 +6,13 @@
 #         programs (*.exe) as the program archive, its c*.dll, *.sys and
 #         *.tlb as the database archive, both zipped by Info-ZIP's zip at its
 #         default level (deflate, each file on its own, as vendors ship), and
-#         the demo driver package.
+#         the demo driver package;
+#   dlls  Wine's PE DLLs only, the size the issue measured its "real
+#         software" at (47.6 MB unpacked; its exact selection is not
+#         recorded): Wine's *.dll files from the smallest up (ties in name
+#         order), as many as fit in 47,600,000 bytes, alternately into the
+#         program archive (bin/) and the database archive (lib/), zipped and
+#         driven as real.
 # For each set it builds two setups from the build's stub with the build's
 # tools: as-is (the vendor's files as they are) and zstd (each archive
 # rewritten stored, each payload one zstd frame, --ultra -22 --long=27), and
@@ -22,14 +28,14 @@
 #
 # Run after building:
 #   bench/download/run.sh [BUILD_DIR] [ROUNDS] [SETS]
-# ROUNDS defaults to 5, SETS to "demo real". With BENCH_RESULTS set, also
+# ROUNDS defaults to 5, SETS to "demo real dlls". With BENCH_RESULTS set, also
 # appends "key value" lines to that file.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$src/build}" && pwd)
 rounds=${2:-5}
-sets=${3:-demo real}
+sets=${3:-demo real dlls}
 # shellcheck source=../lib.sh
 . "$here/../lib.sh"
 # shellcheck source=/dev/null
@@ -64,11 +70,27 @@ make_real() {  # make_real FOLDER
   rm -rf "$d/program" "$d/database"
 }
 
+# The DLL set's two archives: the smallest DLLs up to the issue's size,
+# every other one into each archive.
+make_dlls() {  # make_dlls FOLDER
+  local d=$1 size name n=0 total=0 limit=47600000
+  mkdir -p "$d/program/bin" "$d/database/lib"
+  while read -r size name; do
+    [ $((total + size)) -le $limit ] || break
+    total=$((total + size))
+    if [ $((n % 2)) -eq 0 ]; then cp -p "$wine_dlls/$name" "$d/program/bin/"; else cp -p "$wine_dlls/$name" "$d/database/lib/"; fi
+    n=$((n + 1))
+  done < <(cd "$wine_dlls" && stat -c '%s %n' -- *.dll | LC_ALL=C sort -k1,1n -k2,2)
+  (cd "$d/program" && zip -q -r ../program.zip .)
+  (cd "$d/database" && zip -q -r ../database.zip .)
+  rm -rf "$d/program" "$d/database"
+}
+
 for set in $sets; do
   d=$work/$set
   mkdir -p "$d"
-  if [ "$set" = real ]; then
-    make_real "$d"
+  if [ "$set" = real ] || [ "$set" = dlls ]; then
+    "make_$set" "$d"
     cp "$driver_package" "$d/driver.msi"
   else
     cp "$program_archive" "$d/program.zip"

@@ -107,6 +107,29 @@ TEST_F(UnpackPayloads, CopyThatCannotBeWrittenStopsBeforeAnythingIsUnpacked) {
             (std::vector<LogRecord>{{1, folders.program, 5}}));
 }
 
+// The database archive is decoded while the program archive unpacks, but its
+// copy is made at the database step as before: a name taken in the work
+// folder stops the installation there, after every program line and record,
+// with the copy's message and the OS error of the refused write.
+TEST_F(UnpackPayloads, DatabaseCopyThatCannotBeWrittenStopsAfterTheProgramIsUnpacked) {
+  prepare();
+  ASSERT_TRUE(platform::create_directory(folders.work + "Data_temp.tzp"));
+  uint32_t os_error = 0;
+  EXPECT_EQ(install::unpack_payloads(folders, view, &os_error), install::kDatabaseCopyFailed);
+  EXPECT_NE(os_error, 0u);
+
+  const std::vector<CentralEntry> program = entries_of(folders.work + "install_temp.tzp");
+  ASSERT_GT(program.size(), 100u);
+  // The first two lines, one per event of the program archive, then the
+  // database step's first line and nothing after it.
+  ASSERT_EQ(view.lines.size(), 2 + (program.size() + 1) + 1);
+  EXPECT_EQ(view.lines[2], "正在复制" + installed_path(folders.program, program[0]));
+  EXPECT_EQ(view.lines.back(), "文件安装完成，开始复制数据库文件到指定的目录");
+  EXPECT_EQ(log_records(install::uninstall_log_path(folders.program)).size(), 1 + (program.size() + 1));
+  expect_unpacked(program, folders.program);
+  EXPECT_TRUE(platform::folder_exists(folders.work + "Data_temp.tzp"));
+}
+
 TEST_F(UnpackPayloads, DatabaseFolderThatCannotBeMadeFailsWithTheProgramKept) {
   prepare();
   folders.database = blocked_folder(root);

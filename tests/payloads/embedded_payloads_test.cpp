@@ -153,6 +153,32 @@ TEST_F(PayloadWriteTest, NeverWritesOverAFileLaidOutBeforehand) {
   EXPECT_EQ(read_whole(path), "planted");
 }
 
+// Decoded ahead into memory (on another thread while the worker does
+// something else), a payload writes the same file, with the same refusal of
+// anything laid out beforehand and the OS error behind it.
+TEST_F(PayloadWriteTest, DecodedAheadWritesTheSameFileTheSameWay) {
+  install::CarriedPayloads carried;
+  ASSERT_TRUE(install::find_carried_payloads(&carried));
+  install::DecodedPayload decoded;
+  install::decode_payload(Payload::DatabaseArchive, &decoded);
+  if (carried.entries[1].carriage != install::kCarriedZstdFrame) {
+    EXPECT_FALSE(decoded.ready) << "a payload carried as it is has nothing to decode";
+    return;
+  }
+  ASSERT_TRUE(decoded.ready);
+  EXPECT_EQ(decoded.size, install::payload_length(Payload::DatabaseArchive));
+  const std::string built = read_whole(PAYLOAD_DATABASE_WRITTEN_FILE);
+  ASSERT_EQ(decoded.size, built.size());
+  EXPECT_EQ(std::memcmp(decoded.bytes.get(), built.data(), built.size()), 0);
+
+  const std::string path = folder_ + "Data_temp.tzp";
+  ASSERT_TRUE(install::write_payload(Payload::DatabaseArchive, path, &decoded));
+  EXPECT_TRUE(read_whole(path) == built);
+  EXPECT_FALSE(install::write_payload(Payload::DatabaseArchive, path, &decoded));
+  EXPECT_EQ(platform::last_os_error(), static_cast<uint32_t>(ERROR_FILE_EXISTS));
+  EXPECT_TRUE(read_whole(path) == built);
+}
+
 TEST_F(PayloadWriteTest, WritesUnderAChineseFolderName) {
   std::string sub = folder_ + "临时目录\\";
   ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
@@ -185,6 +211,15 @@ TEST(DamagedFrameCopy, WritingFailsWithoutAnOsError) {
   const std::string path = std::string(folder) + "Data_temp.tzp";
   platform::set_last_os_error(5);
   EXPECT_FALSE(install::write_payload(Payload::DatabaseArchive, path));
+  EXPECT_EQ(platform::last_os_error(), 0u);
+  // Decoded ahead, the damage leaves nothing ready, and the write finds it
+  // as above: the same failure, never a file of damaged bytes.
+  install::DecodedPayload decoded;
+  install::decode_payload(Payload::DatabaseArchive, &decoded);
+  EXPECT_FALSE(decoded.ready);
+  const std::string again = std::string(folder) + "Data_temp_ahead.tzp";
+  platform::set_last_os_error(5);
+  EXPECT_FALSE(install::write_payload(Payload::DatabaseArchive, again, &decoded));
   EXPECT_EQ(platform::last_os_error(), 0u);
   // The other payloads are sound and write as they do in this program.
   EXPECT_TRUE(install::write_payload(Payload::ProgramArchive, std::string(folder) + "install_temp.tzp"));

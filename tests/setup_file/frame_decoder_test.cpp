@@ -25,32 +25,61 @@ struct Outcome {
   std::string out;
 };
 
-// Feeds frame to a new decoder in pieces of at most step bytes.
-Outcome decode(const std::vector<uint8_t>& frame, size_t step) {
+// The two ways of feeding: to a sink, or into one buffer (feed_into) of
+// the given capacity.
+constexpr size_t kToSink = 0;
+
+// Feeds frame to a new decoder in pieces of at most step bytes, to a sink
+// or, with a capacity, into a buffer that large.
+Outcome decode(const std::vector<uint8_t>& frame, size_t step, size_t capacity = kToSink) {
   install::FrameDecoder decoder;
   Outcome o;
+  std::vector<uint8_t> buffer(capacity);
   for (size_t at = 0; at < frame.size() && o.fed; at += step) {
     const size_t count = std::min(step, frame.size() - at);
+    if (capacity != kToSink) {
+      o.fed = decoder.feed_into(frame.data() + at, count, buffer.data(), buffer.size());
+      continue;
+    }
     o.fed = decoder.feed(frame.data() + at, count, [&](const uint8_t* data, uint32_t size) {
       o.out.append(reinterpret_cast<const char*>(data), size);
       return true;
     });
+  }
+  if (capacity != kToSink) {
+    EXPECT_LE(decoder.decoded(), capacity);
+    o.out.assign(reinterpret_cast<const char*>(buffer.data()), std::min<size_t>(decoder.decoded(), capacity));
   }
   o.finished = decoder.finished();
   EXPECT_EQ(decoder.decoded(), o.out.size());
   return o;
 }
 
+// Each way: to a sink, into a buffer of exactly the decoded size, into a
+// larger one.
+const size_t kWays[] = {kToSink, 9847, 20000};
+
 const std::vector<uint8_t> kFrame(kFixtureFrame, kFixtureFrame + sizeof kFixtureFrame);
 
 TEST(FrameDecoder, DecodesASoundFrameHoweverItIsFed) {
   ASSERT_EQ(fixture_text().size(), 9847u);
-  for (size_t step : {kFrame.size(), size_t{1}, size_t{7}, size_t{64}}) {
+  for (size_t way : kWays) {
+    for (size_t step : {kFrame.size(), size_t{1}, size_t{7}, size_t{64}}) {
+      SCOPED_TRACE("step " + std::to_string(step) + ", capacity " + std::to_string(way));
+      const Outcome o = decode(kFrame, step, way);
+      EXPECT_TRUE(o.fed);
+      EXPECT_TRUE(o.finished);
+      EXPECT_TRUE(o.out == fixture_text());
+    }
+  }
+}
+
+// Into a buffer, the frame must fit: one byte short refuses it, however fed.
+TEST(FrameDecoder, RefusesAFrameLargerThanTheBufferItIsDecodedInto) {
+  for (size_t step : {kFrame.size(), size_t{1}, size_t{64}}) {
     SCOPED_TRACE(step);
-    const Outcome o = decode(kFrame, step);
-    EXPECT_TRUE(o.fed);
-    EXPECT_TRUE(o.finished);
-    EXPECT_TRUE(o.out == fixture_text());
+    const Outcome o = decode(kFrame, step, 9846);
+    EXPECT_FALSE(o.fed && o.finished);
   }
 }
 
@@ -82,11 +111,13 @@ TEST(FrameDecoder, RefusesDamagedCutAndExtendedFrames) {
       {"nothing", {}},
   };
   for (const Case& c : cases) {
-    for (size_t step : {size_t{1} << 20, size_t{3}}) {
-      SCOPED_TRACE(std::string(c.name) + ", step " + std::to_string(step));
-      const Outcome o = decode(c.frame, step);
-      EXPECT_FALSE(o.fed && o.finished);
-      EXPECT_FALSE(o.out == fixture_text() && o.fed && o.finished);
+    for (size_t way : kWays) {
+      for (size_t step : {size_t{1} << 20, size_t{3}}) {
+        SCOPED_TRACE(std::string(c.name) + ", step " + std::to_string(step) + ", capacity " + std::to_string(way));
+        const Outcome o = decode(c.frame, step, way);
+        EXPECT_FALSE(o.fed && o.finished);
+        EXPECT_FALSE(o.out == fixture_text() && o.fed && o.finished);
+      }
     }
   }
 }
@@ -105,6 +136,18 @@ TEST(FrameDecoder, KeepsTheWindowWithinTheLimit) {
   const Outcome above = decode(raw_frame(install::kMaxWindowLog + 1), 1 << 20);
   EXPECT_FALSE(above.fed);
   EXPECT_EQ(above.out, "");
+}
+
+// What a frame header asks for: the window its descriptor names, or for a
+// frame in one segment its decoded size; nothing readable gives 0.
+TEST(FrameDecoder, ReadsTheWindowFromTheFrameHeader) {
+  const std::vector<uint8_t> raw = raw_frame(install::kMaxWindowLog);
+  EXPECT_EQ(install::FrameDecoder::window_size(raw.data(), raw.size()), uint64_t{1} << install::kMaxWindowLog);
+  EXPECT_EQ(install::FrameDecoder::window_size(kFrame.data(), kFrame.size()), 9847u);
+  const std::vector<uint8_t> other_magic = {0x28, 0xB5, 0x2F, 0xFC, 0x00, 0x88};
+  for (const std::vector<uint8_t>& head : {std::vector<uint8_t>(raw.begin(), raw.begin() + 4), other_magic}) {
+    EXPECT_EQ(install::FrameDecoder::window_size(head.data(), head.size()), 0u);
+  }
 }
 
 TEST(FrameDecoder, StopsWhenTheSinkStopsAndStaysStopped) {
