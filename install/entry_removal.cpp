@@ -32,7 +32,7 @@ void remove_below(const platform::FileEntry& folder, const std::string& path, co
     std::string child_real;
     switch (open_entry_inside(child, real, &entry, &facts, &error, &child_real)) {
       case EntryOpen::kGone: continue;
-      case EntryOpen::kFailed: platform::trace_os_failure("CreateFileA", child, error); continue;
+      case EntryOpen::kFailed: platform::trace_os_failure("CreateFileW", child, error); continue;
       case EntryOpen::kOutside: platform::trace_failure("删除", child, "实际位置不在文件夹中：" + child_real); continue;
       case EntryOpen::kOpen: break;
     }
@@ -74,7 +74,7 @@ bool remove_folder_tree(const std::string& folder, const std::function<void(cons
   unsigned long error = 0;
   if (!root.open(path, &error)) {
     if (error == kFileNotFound || error == kPathNotFound) return true;
-    platform::trace_os_failure("CreateFileA", path, error);
+    platform::trace_os_failure("CreateFileW", path, error);
     return false;
   }
   // The folder must really lie where its path says: its real place is its

@@ -64,7 +64,7 @@ class ReadOnlyFile {
 
 // Writes size bytes of the caller's to a new file at path, as
 // copy_range_to_file writes (CREATE_NEW: anything already there makes it
-// fail with ERROR_FILE_EXISTS, untouched). False when the file's CreateFileA,
+// fail with ERROR_FILE_EXISTS, untouched). False when the file's CreateFileW,
 // WriteFile or CloseHandle fails, traced with its path, the last error the
 // failed call's.
 bool write_new_file(const std::string& path, const uint8_t* data, size_t size);
