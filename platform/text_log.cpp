@@ -61,6 +61,28 @@ bool write_all(HANDLE h, const std::string& bytes) {
   return WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) && wrote == bytes.size();
 }
 
+// Why the opened log may not be written, read through its handle: a link or
+// folder, a file with more than one name, or one that really lies elsewhere
+// than path says (a folder on the way became a link after the levels were
+// looked at); empty when it may.
+std::string handle_problem(HANDLE h, const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(h, &info)) return "无法读取文件信息";
+  if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
+    return "日志文件本身是链接或文件夹";
+  if (info.nNumberOfLinks > 1) return "日志文件有多个硬链接";
+  if (!names_same_file(path, final_path_of_handle(h))) return "日志文件的实际位置与路径不同";
+  return std::string();
+}
+
+// A refusal: the reason traced and told, ERROR_ACCESS_DENIED as the error.
+bool refuse(const std::string& path, const std::string& why, uint32_t* os_error, std::string* refusal) {
+  trace_failure("打开日志文件", path, why);
+  if (refusal) *refusal = why;
+  if (os_error) *os_error = ERROR_ACCESS_DENIED;
+  return false;
+}
+
 }  // namespace
 
 TextLog::~TextLog() { close(); }
@@ -68,15 +90,8 @@ TextLog::~TextLog() { close(); }
 bool TextLog::open(const std::string& path, uint32_t* os_error, std::string* refusal) {
   close();
   if (refusal) refusal->clear();
-  // A refusal: the reason traced and told, ERROR_ACCESS_DENIED as the error.
-  auto refuse = [&](const std::string& why) {
-    trace_failure("打开日志文件", path, why);
-    if (refusal) *refusal = why;
-    if (os_error) *os_error = ERROR_ACCESS_DENIED;
-    return false;
-  };
   const std::string problem = log_path_problem(path);
-  if (!problem.empty()) return refuse(problem);
+  if (!problem.empty()) return refuse(path, problem, os_error, refusal);
   // Nothing is deleted first: an existing log is opened (a link in the last
   // component as itself, not what it points to), checked through the handle
   // and only then emptied. Others may read the log while it is written.
@@ -89,18 +104,7 @@ bool TextLog::open(const std::string& path, uint32_t* os_error, std::string* ref
     return false;
   }
   const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
-  std::string why;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) {
-    why = "无法读取文件信息";
-  } else if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
-    why = "日志文件本身是链接或文件夹";
-  } else if (info.nNumberOfLinks > 1) {
-    why = "日志文件有多个硬链接";
-  } else if (!names_same_file(path, final_path_of_handle(h))) {
-    // A folder on the way became a link after the levels were looked at.
-    why = "日志文件的实际位置与路径不同";
-  }
+  const std::string why = handle_problem(h, path);
   if (!why.empty()) {
     if (created) {
       // Made by this call: it goes again, through a second handle to the
@@ -114,7 +118,7 @@ bool TextLog::open(const std::string& path, uint32_t* os_error, std::string* ref
       }
     }
     CloseHandle(h);
-    return refuse(why);
+    return refuse(path, why, os_error, refusal);
   }
   if (!SetEndOfFile(h) || !write_all(h, "\xEF\xBB\xBF")) {
     const DWORD error = GetLastError();
@@ -130,14 +134,8 @@ bool TextLog::open(const std::string& path, uint32_t* os_error, std::string* ref
 bool TextLog::open_to_append(const std::string& path, uint32_t* os_error, std::string* refusal) {
   close();
   if (refusal) refusal->clear();
-  auto refuse = [&](const std::string& why) {
-    trace_failure("打开日志文件", path, why);
-    if (refusal) *refusal = why;
-    if (os_error) *os_error = ERROR_ACCESS_DENIED;
-    return false;
-  };
   const std::string problem = log_path_problem(path);
-  if (!problem.empty()) return refuse(problem);
+  if (!problem.empty()) return refuse(path, problem, os_error, refusal);
   // The link itself is opened, never what it points to; then refused.
   HANDLE h = CreateFileW(wide_name(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -148,20 +146,10 @@ bool TextLog::open_to_append(const std::string& path, uint32_t* os_error, std::s
     if (os_error) *os_error = error;
     return false;
   }
-  std::string why;
-  BY_HANDLE_FILE_INFORMATION info = {};
-  if (!GetFileInformationByHandle(h, &info)) {
-    why = "无法读取文件信息";
-  } else if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
-    why = "日志文件本身是链接或文件夹";
-  } else if (info.nNumberOfLinks > 1) {
-    why = "日志文件有多个硬链接";
-  } else if (!names_same_file(path, final_path_of_handle(h))) {
-    why = "日志文件的实际位置与路径不同";
-  }
+  const std::string why = handle_problem(h, path);
   if (!why.empty()) {
     CloseHandle(h);
-    return refuse(why);
+    return refuse(path, why, os_error, refusal);
   }
   handle_ = reinterpret_cast<intptr_t>(h);
   return true;
