@@ -21,20 +21,9 @@
 #include "install/payload_integrity.h"
 #include "install/payload_overlay.h"
 #include "install/pe_image_end.h"
+#include "install/tools/tool_files.h"
 
 namespace {
-
-bool read_file(const char* path, std::vector<uint8_t>* bytes) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  bytes->clear();
-  uint8_t buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->insert(bytes->end(), buffer, buffer + got);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
 
 bool write_all(FILE* out, const void* data, size_t size) { return std::fwrite(data, 1, size, out) == size; }
 
@@ -58,7 +47,7 @@ int main(int argc, char** argv) {
   if (argc != 13) return fail("usage: payload_overlay OUT STUB as-is|zstd (CARRIED WRITTEN VENDOR) x 3");
   const std::string out_path = argv[1];
   std::vector<uint8_t> stub;
-  if (!read_file(argv[2], &stub)) return fail(std::string("cannot read ") + argv[2]);
+  if (!tools::read_file(argv[2], &stub)) return fail(std::string("cannot read ") + argv[2]);
   uint64_t image_end = 0;
   if (!install::pe_image_end(stub.data(), stub.size(), &image_end))
     return fail(std::string(argv[2]) + " is no PE file whose headers this tool reads");
@@ -76,7 +65,7 @@ int main(int argc, char** argv) {
     const char* carried = argv[4 + 3 * i];
     const char* written = argv[5 + 3 * i];
     const char* vendor = argv[6 + 3 * i];
-    if (!read_file(carried, &payloads[i])) return fail(std::string("cannot read ") + carried);
+    if (!tools::read_file(carried, &payloads[i])) return fail(std::string("cannot read ") + carried);
     if (payloads[i].size() > UINT32_MAX) return fail(std::string(carried) + " is 4 GiB or more");
     const long long written_length = file_length(written), vendor_length = file_length(vendor);
     if (written_length < 0 || vendor_length < 0) return fail(std::string("cannot read ") + written + " or " + vendor);
@@ -106,8 +95,6 @@ int main(int argc, char** argv) {
     std::remove(temp.c_str());
     return fail("cannot write " + temp);
   }
-  // The C library's rename does not replace a file on Windows.
-  std::remove(out_path.c_str());
-  if (std::rename(temp.c_str(), out_path.c_str()) != 0) return fail("cannot rename " + temp + " to " + out_path);
+  if (!tools::replace_with(temp, out_path)) return fail("cannot rename " + temp + " to " + out_path);
   return 0;
 }

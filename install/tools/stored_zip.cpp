@@ -23,23 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "install/tools/tool_files.h"
 #include "platform/zip_format.h"
 
 namespace {
 
 namespace zip = platform::zip;
-
-bool read_file(const char* path, std::vector<uint8_t>* bytes) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  bytes->clear();
-  uint8_t buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->insert(bytes->end(), buffer, buffer + got);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
 
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -184,7 +173,7 @@ int fail(const std::string& message) {
 int main(int argc, char** argv) {
   if (argc != 3) return fail("usage: stored_zip IN OUT");
   std::vector<uint8_t> in, out;
-  if (!read_file(argv[1], &in)) return fail(std::string("cannot read ") + argv[1]);
+  if (!tools::read_file(argv[1], &in)) return fail(std::string("cannot read ") + argv[1]);
   std::string why;
   if (!rewrite_stored(in, &out, &why)) {
     std::fprintf(stderr, "stored_zip: %s: %s; carried as it is\n", argv[1], why.c_str());
@@ -195,8 +184,6 @@ int main(int argc, char** argv) {
     std::remove(temp.c_str());
     return fail("cannot write " + temp);
   }
-  // The C library's rename does not replace a file on Windows.
-  std::remove(argv[2]);
-  if (std::rename(temp.c_str(), argv[2]) != 0) return fail("cannot rename " + temp + " to " + argv[2]);
+  if (!tools::replace_with(temp, argv[2])) return fail("cannot rename " + temp + " to " + argv[2]);
   return 0;
 }
