@@ -9,9 +9,10 @@
 // whose boundary is the Administrators group: both programs run elevated, and
 // no standard user can make that name first to keep them from starting. It is
 // machine-wide, so copies in other sessions see it too. Where the namespace
-// cannot be entered (Wine has none; a copy run without elevation) the Global\
-// mutex kClaimMutex decides, and the elevated holder holds it as well. The
-// GUID keeps both apart from any other program's names.
+// cannot be entered (Wine has none; a copy run without elevation) the
+// mutex kClaimMutex in the Global\ namespace decides, and the elevated
+// holder holds it as well. The GUID keeps both apart from any other
+// program's names.
 
 namespace install {
 

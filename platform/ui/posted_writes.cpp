@@ -300,7 +300,7 @@ void flush_posted_writes() {
     if (SendMessageA(dispatch_window(), kApplyPosted, kStepForRequester, 0)) break;
   run_on_interface([] {
     HandlerSpan span("update", 0, 0);
-    for (auto& [id, c] : g_wizard.controls)
+    for (Control& c : g_wizard.controls)
       if (c.spec.kind == Kind::ListBox || c.spec.kind == Kind::ProcessBar) UpdateWindow(c.hwnd);
   });
 }

@@ -16,8 +16,9 @@
 #include <windows.h>
 
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/toolkit.h"
 
@@ -38,7 +39,7 @@ extern const char kPageControlClass[];
 // One control of the window: its description and what the toolkit keeps for
 // it. GWLP_USERDATA of its window (and the subclass reference of a standard
 // control) holds the Control's address, which stays put while the window
-// exists (std::map nodes do not move).
+// exists (ControlTable).
 struct Control {
   ControlSpec spec;
   HWND hwnd = nullptr;
@@ -51,6 +52,27 @@ struct Control {
   bool text_pending = false;
 };
 
+// The controls of the window, one per ID, in the order of their first
+// description. Made whole once, before any control window exists, and
+// emptied when the window is torn down; in between no Control moves, so the
+// addresses the control windows hold stay valid. A few dozen controls: found
+// by looking through them.
+class ControlTable {
+ public:
+  // The table becomes the controls of `specs`; a later description with an
+  // ID already seen replaces the earlier one in its place.
+  void fill(const std::vector<ControlSpec>& specs);
+  // The control with this ID, or nullptr.
+  Control* find(int id);
+  void clear();
+  Control* begin() { return controls_.get(); }
+  Control* end() { return controls_.get() + count_; }
+
+ private:
+  std::unique_ptr<Control[]> controls_;
+  size_t count_ = 0;
+};
+
 // Everything the toolkit knows of the one wizard window. Read and written on
 // the interface thread only (interface_thread.cpp says how other threads get
 // there), so nothing here is locked. The one reader elsewhere is
@@ -60,7 +82,7 @@ struct WindowState {
   int window_id = 0;                // its ID: controls with this parent sit on the window
   int style = 0;                    // visual style: 1 flat, 0 the system look
   Events events;                    // the wizard's handlers
-  std::map<int, Control> controls;  // by control ID
+  ControlTable controls;            // by control ID
   bool own_close = false;           // the program closes the window: can_be_closed is not asked
   int suppress_change = 0;          // EditBox whose own EN_CHANGE set_text swallows
   HBITMAP background = nullptr;     // the background picture at the window's size

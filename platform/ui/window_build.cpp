@@ -20,10 +20,30 @@ namespace platform::ui {
 
 WindowState g_wizard;
 
+void ControlTable::fill(const std::vector<ControlSpec>& specs) {
+  controls_.reset(new Control[specs.size()]);
+  count_ = 0;
+  for (const ControlSpec& s : specs) {
+    Control* c = find(s.id);
+    if (!c) c = &controls_[count_++];
+    c->spec = s;
+  }
+}
+
+Control* ControlTable::find(int id) {
+  for (Control& c : *this)
+    if (c.spec.id == id) return &c;
+  return nullptr;
+}
+
+void ControlTable::clear() {
+  controls_.reset();
+  count_ = 0;
+}
+
 Control* find(int id) {
-  auto it = g_wizard.controls.find(id);
-  if (it == g_wizard.controls.end() || it->second.hwnd == nullptr) return nullptr;
-  return &it->second;
+  Control* c = g_wizard.controls.find(id);
+  return c && c->hwnd ? c : nullptr;
 }
 
 Control* find_by_hwnd(HWND hwnd) {
@@ -33,8 +53,7 @@ Control* find_by_hwnd(HWND hwnd) {
 // Shows the controls of `page` on the container and hides all others.
 void show_page(Control& container, int page) {
   container.current_page = page;
-  for (auto& entry : g_wizard.controls) {
-    Control& c = entry.second;
+  for (Control& c : g_wizard.controls) {
     if (c.spec.parent != container.spec.id || !c.hwnd) continue;
     bool visible = c.spec.page == page && !(c.spec.flags & kInvisible);
     if (visible) give_pending_text(c);
@@ -214,8 +233,7 @@ HWND create_control(Control& c) {
 // Releases the fonts, brushes and background picture of the destroyed window
 // and forgets its controls.
 void destroy_resources() {
-  for (auto& entry : g_wizard.controls) {
-    Control& c = entry.second;
+  for (Control& c : g_wizard.controls) {
     if (c.font && c.font != GetStockObject(DEFAULT_GUI_FONT) && c.font != g_wizard.gui_font) DeleteObject(c.font);
     if (c.brush) DeleteObject(c.brush);
   }
@@ -279,15 +297,13 @@ int show_window_modal(const WindowSpec& spec) {
   mark_step("window");
   g_wizard.background = load_background(spec.background_resource, spec.width, spec.height);
   mark_step("background");
-  for (const ControlSpec& s : spec.controls) g_wizard.controls[s.id].spec = s;
+  g_wizard.controls.fill(spec.controls);
   // Parents are listed before their children in the description table.
   for (const ControlSpec& s : spec.controls) {
-    Control& c = g_wizard.controls[s.id];
     if (s.kind == Kind::Zip) continue;
-    create_control(c);
+    create_control(*g_wizard.controls.find(s.id));
   }
-  for (auto& entry : g_wizard.controls) {
-    Control& c = entry.second;
+  for (Control& c : g_wizard.controls) {
     if (!c.hwnd) continue;
     if (c.spec.kind == Kind::PageControl) show_page(c, 0);
     if (c.spec.page < 0 && !(c.spec.flags & kInvisible) && GetParent(c.hwnd) != nullptr) {
@@ -296,8 +312,7 @@ int show_window_modal(const WindowSpec& spec) {
     }
   }
   // ShapeBox children are on the box's page through their parent.
-  for (auto& entry : g_wizard.controls) {
-    Control& c = entry.second;
+  for (Control& c : g_wizard.controls) {
     if (!c.hwnd) continue;
     Control* p = find(c.spec.parent);
     if (p && p->spec.kind == Kind::ShapeBox) ShowWindow(c.hwnd, SW_SHOWNA);

@@ -115,7 +115,7 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       DestroyWindow(hwnd);
       return 0;
     case WM_DESTROY:
-      for (auto& entry : g_wizard.controls) entry.second.hwnd = nullptr;
+      for (Control& c : g_wizard.controls) c.hwnd = nullptr;
       g_wizard.window = nullptr;
       return 0;
     default:

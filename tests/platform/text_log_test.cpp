@@ -145,7 +145,9 @@ TEST(LogPath, ALinkAtAnyLevelIsRefusedAndWhatItPointsToIsKept) {
                                   dir.path() + "real\\setup.log"}) {    // the file itself is
     // Wine shows a Unix link to a file as that file: there the open's check
     // of where the file really lies refuses it.
-    if (path.find("real") == std::string::npos) EXPECT_NE(platform::log_path_problem(path), "") << path;
+    if (path.find("real") == std::string::npos) {
+      EXPECT_NE(platform::log_path_problem(path), "") << path;
+    }
     platform::TextLog log;
     std::string refusal;
     uint32_t error = 0;

@@ -41,7 +41,7 @@ TEST(CodePageWideText, GbkAndUtf16BothWays) {
 }
 
 TEST(CodePageWideText, WhatTheOtherSideCannotHoldIsRefused) {
-  for (const std::string bad : {std::string("a\x81"), std::string("\x81\x20"), std::string("\xFF")}) {
+  for (const std::string& bad : {std::string("a\x81"), std::string("\x81\x20"), std::string("\xFF")}) {
     std::wstring wide = L"left over";
     SetLastError(0);
     EXPECT_FALSE(platform::gbk_to_wide(bad, &wide)) << bad;
@@ -51,7 +51,7 @@ TEST(CodePageWideText, WhatTheOtherSideCannotHoldIsRefused) {
   }
   // Thai, a character only GB 18030 has, a broken surrogate: no GBK form, and
   // no best-fit guess either ("\u00C5ngstr\u00F6m" sign to "A" and the like).
-  for (const std::wstring bad : {std::wstring(L"\u0E01"), std::wstring(L"\U0001F600"), std::wstring(1, L'\xD800'),
+  for (const std::wstring& bad : {std::wstring(L"\u0E01"), std::wstring(L"\U0001F600"), std::wstring(1, L'\xD800'),
                                  std::wstring(L"\u212B")}) {
     std::string gbk = "left over";
     SetLastError(0);

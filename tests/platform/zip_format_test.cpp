@@ -127,8 +127,9 @@ TEST(ZipFormat, EntryNamesThatWouldLeaveTheDestinationAreUnsafe) {
   // ASCII names split the same way under every code page.
   for (const auto& c : cases) {
     EXPECT_EQ(zip::is_safe_entry_name(c.name, platform::LeadBytes::gbk()), c.safe) << c.name;
-    if (static_cast<unsigned char>(c.name.empty() ? 0 : c.name[0]) < 0x80)
+    if (static_cast<unsigned char>(c.name.empty() ? 0 : c.name[0]) < 0x80) {
       EXPECT_EQ(zip::is_safe_entry_name(c.name, platform::LeadBytes::single_byte()), c.safe) << c.name;
+    }
   }
 }
 
