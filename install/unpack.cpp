@@ -1,12 +1,10 @@
 #include "install/unpack.h"
 
-#include <new>
-
+#include "install/decoded_ahead.h"
 #include "install/install_log.h"
 #include "install/kept_files.h"
 #include "install/payloads.h"
 #include "platform/os_error.h"
-#include "platform/process.h"
 #include "platform/zip_extract.h"
 #include "uninstall_log/table_engine.h"
 
@@ -28,56 +26,10 @@ void on_extract_progress(const platform::ZipComponent& zip, UnpackView& view, in
   view.add_line(zip.current_kept() ? kept_file_line(name) : "正在复制" + name);
 }
 
-// The database archive decoded on a thread of its own while this one unpacks
-// the program archive (the two take a core each). Only memory is filled
-// there: the file is written at the database step as before, so every file,
-// line and message comes at the same point whatever the other thread does.
-class DatabaseDecodedAhead {
- public:
-  DatabaseDecodedAhead() = default;
-  DatabaseDecodedAhead(const DatabaseDecodedAhead&) = delete;
-  DatabaseDecodedAhead& operator=(const DatabaseDecodedAhead&) = delete;
-  ~DatabaseDecodedAhead() { release(); }
-
-  // Starts the decoding; without a thread nothing is decoded ahead.
-  void start() {
-    job_ = new (std::nothrow) DecodedPayload();
-    if (job_ && !platform::start_thread(decode, job_, &thread_)) {
-      delete job_;
-      job_ = nullptr;
-    }
-  }
-
-  // Waits until the decoding has ended; what it made, or nullptr (the
-  // payload is then decoded on its way into the file).
-  const DecodedPayload* finish() {
-    if (thread_) {
-      // A thread that cannot be waited for may still write into the job:
-      // it is left to it.
-      if (!platform::wait_for_thread(thread_)) job_ = nullptr;
-      platform::close_thread_handle(thread_);
-      thread_ = 0;
-    }
-    return job_;
-  }
-
-  // Frees the decoded bytes (after they were written).
-  void release() {
-    finish();
-    delete job_;
-    job_ = nullptr;
-  }
-
- private:
-  static void decode(void* job) { decode_payload(Payload::DatabaseArchive, static_cast<DecodedPayload*>(job)); }
-
-  DecodedPayload* job_ = nullptr;
-  intptr_t thread_ = 0;
-};
-
 }  // namespace
 
-std::string unpack_payloads(const UnpackFolders& folders, UnpackView& view, uint32_t* os_error) {
+std::string unpack_payloads(const UnpackFolders& folders, UnpackView& view, uint32_t* os_error,
+                            DecodedAhead* program_ahead) {
   uint32_t ignored = 0;
   uint32_t& error = os_error ? *os_error : ignored;
   error = 0;
@@ -91,14 +43,19 @@ std::string unpack_payloads(const UnpackFolders& folders, UnpackView& view, uint
 
   // The program archive; the log stays open and current for both archives.
   const std::string program_copy = folders.work + "install_temp.tzp";
-  if (!write_payload(Payload::ProgramArchive, program_copy)) {
-    error = platform::last_os_error();
+  const bool program_written =
+      write_payload(Payload::ProgramArchive, program_copy, program_ahead ? program_ahead->finish() : nullptr);
+  const uint32_t program_error = platform::last_os_error();
+  if (program_ahead) program_ahead->release();
+  if (!program_written) {
+    error = program_error;
     return kProgramCopyFailed;
   }
-  // The program's frame is decoded and its window freed: the database's
-  // decoding takes the same room while the program archive is unpacked.
-  DatabaseDecodedAhead database_ahead;
-  database_ahead.start();
+  // The program's frame is decoded and its memory freed: the database's
+  // decoding takes the same room, on a thread of its own, while the program
+  // archive is unpacked (the two take a core each).
+  DecodedAhead database_ahead;
+  database_ahead.start(Payload::DatabaseArchive);
   open_uninstall_log(folders.program);
   view.add_line("文件准备就绪，开始复制文件到指定的目录");
   view.set_progress_range(0, 100);

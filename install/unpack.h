@@ -29,6 +29,8 @@ struct UnpackFolders {
   std::string database;  // DataFolder as typed
 };
 
+class DecodedAhead;
+
 // Runs the unpacking sequence. A file that exists and has been changed since
 // an earlier installation put it there is kept (install/kept_files.h): it
 // gets its record, and its list line names it as kept. Returns an empty text when both archives were
@@ -37,7 +39,13 @@ struct UnpackFolders {
 // every record already appended is in the file, and the caller ends the
 // process. On failure *os_error (when given) gets the OS error behind it, 0
 // when the archive's data was at fault.
-std::string unpack_payloads(const UnpackFolders& folders, UnpackView& view, uint32_t* os_error = nullptr);
+//
+// program_ahead, when given, is the program archive started decoding earlier
+// (install/decoded_ahead.h): its bytes are written (it is waited for if
+// still decoding) and then released; without them the archive is decoded on
+// its way into the file as always.
+std::string unpack_payloads(const UnpackFolders& folders, UnpackView& view, uint32_t* os_error = nullptr,
+                            DecodedAhead* program_ahead = nullptr);
 
 // The failure messages, one per step that can stop the installation.
 extern const char kProgramCopyFailed[];

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "install/decoded_ahead.h"
 #include "install/finish.h"
 #include "install/shortcuts.h"
 #include "install/unpack.h"
@@ -70,6 +71,12 @@ std::atomic<bool> g_installation_failed{false};
   platform::ui::end_program(kInstallFailedExitCode);
 }
 
+// The program archive decoded ahead (StartDecodingProgram), or nullptr.
+// Started on the interface thread before the worker exists and used by the
+// worker only after (starting a thread orders the two). Never deleted: the
+// process may end while it still decodes.
+install::DecodedAhead* g_program_ahead = nullptr;
+
 // The worker thread: unpack both archives, then tell the window.
 //
 // The worker closes its own thread handle, here and nowhere else. Nothing ever
@@ -82,7 +89,8 @@ std::atomic<bool> g_installation_failed{false};
 void InstallWorker() {
   CopyPageView view;
   uint32_t os_error = 0;
-  const std::string failure = install::unpack_payloads({WorkFolder, AppFolder, DataFolder}, view, &os_error);
+  const std::string failure =
+      install::unpack_payloads({WorkFolder, AppFolder, DataFolder}, view, &os_error, g_program_ahead);
   if (!failure.empty()) fail_installation(failure, os_error);
   platform::ui::flush_posted_writes();
   platform::close_thread_handle(WorkerThreadHandle);
@@ -96,6 +104,11 @@ void refuse_to_close() {
 }
 
 }  // namespace
+
+void StartDecodingProgram() {
+  if (!g_program_ahead) g_program_ahead = new install::DecodedAhead();
+  g_program_ahead->start(install::Payload::ProgramArchive);
+}
 
 void StartInstallWorker() {
   // The work folder is made here, before the worker writes into it: a folder

@@ -15,6 +15,13 @@ constexpr int kInstallFailedExitCode = kExitInstallStopped;
 // Notice the worker posts to the window when both archives are installed.
 constexpr int kWorkerFinishedNotice = 1;
 
+// Starts decoding the program archive into memory on a thread of its own
+// (install/decoded_ahead.h), so that page 5 finds it done: called once the
+// start-up check has passed, in the wizard only. Page 5's worker writes those
+// bytes and frees them; until then they are held, as page 5 would hold them
+// while decoding. Interface thread, before StartInstallWorker.
+void StartDecodingProgram();
+
 // Page 5: makes the work folder (create_work_folder: WorkFolder becomes the
 // folder this run created, WorkFolderCreated true; none made stops the
 // installation with the copy step's message), then starts InstallWorker on

@@ -65,15 +65,19 @@ int main() {
   // the window does not wait for it (the thread reads the payloads once the
   // window is painted). Whatever creates a folder or a file waits for its
   // result (AwaitSetupCheck), the /LOG= file too: it is made once the check
-  // passed.
-  wizard::StartSetupCheck(
-      [arguments] { wizard::start_run_log(wizard::g_command_line.log_file, "安装向导", arguments); });
+  // passed, and the program archive then starts decoding for page 5.
+  static bool window_closed = false;  // then no page 5 will come
+  wizard::StartSetupCheck([arguments] {
+    wizard::start_run_log(wizard::g_command_line.log_file, "安装向导", arguments);
+    if (!window_closed) wizard::StartDecodingProgram();
+  });
   platform::mark_step("check_started");
   platform::ui::initialise();
   platform::mark_step("toolkit");
   platform::ui::register_exit_routine(wizard::ReleaseGlobals);  // before StartUp, runs however the process ends
   wizard::StartUp();
   platform::ui::run_message_loop();  // normally nothing is left open: the window was modal
+  window_closed = true;
   // A window closed before the check ended: its result decides how the run
   // ends (a damaged file says so and ends with kExitSetupDamaged).
   wizard::AwaitSetupCheck();

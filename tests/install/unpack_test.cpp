@@ -4,6 +4,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "install/decoded_ahead.h"
 #include "install/install_log.h"
 #include "install/make_folder_path.h"
 #include "install/payloads.h"
@@ -46,14 +47,18 @@ class UnpackPayloads : public ::testing::Test {
     install::create_uninstall_log(folders.program);
   }
 
+  // Unpacks both archives and checks every line, position, record and file
+  // against the archives written to the work folder.
+  void unpack_and_expect_every_event(install::DecodedAhead* program_ahead);
+
   std::string root;
   install::UnpackFolders folders;
   RecordingView view;
 };
 
-TEST_F(UnpackPayloads, UnpacksBothArchivesListingAndLoggingEveryEvent) {
+void UnpackPayloads::unpack_and_expect_every_event(install::DecodedAhead* program_ahead) {
   prepare();
-  ASSERT_EQ(install::unpack_payloads(folders, view), "");
+  ASSERT_EQ(install::unpack_payloads(folders, view, nullptr, program_ahead), "");
 
   const std::vector<CentralEntry> program = entries_of(folders.work + "install_temp.tzp");
   const std::vector<CentralEntry> database = entries_of(folders.work + "Data_temp.tzp");
@@ -95,6 +100,31 @@ TEST_F(UnpackPayloads, UnpacksBothArchivesListingAndLoggingEveryEvent) {
     const std::string copy = read_file(folders.work + name);
     ASSERT_EQ(copy.size(), install::payload_length(payload)) << name;
     EXPECT_TRUE(copy == read_file(built)) << name;
+  }
+}
+
+TEST_F(UnpackPayloads, UnpacksBothArchivesListingAndLoggingEveryEvent) { unpack_and_expect_every_event(nullptr); }
+
+// The program archive decoded into memory before page 5 (the wizard starts
+// it once the start-up check has passed) gives the same files, lines and
+// records, whether its thread has ended by then or is still decoding; the
+// worker frees the bytes.
+TEST_F(UnpackPayloads, ProgramDecodedAheadUnpacksTheSame) {
+  for (bool ended_before : {true, false}) {
+    SCOPED_TRACE(ended_before ? "waited for before page 5" : "not waited for");
+    SetUp();
+    view = RecordingView();
+    install::DecodedAhead ahead;
+    ahead.start(install::Payload::ProgramArchive);
+    if (ended_before) {
+      const install::DecodedPayload* decoded = ahead.finish();
+      ASSERT_NE(decoded, nullptr);
+      EXPECT_TRUE(decoded->ready);
+      EXPECT_EQ(decoded->size, install::payload_length(install::Payload::ProgramArchive));
+    }
+    unpack_and_expect_every_event(&ahead);
+    EXPECT_EQ(ahead.finish(), nullptr);
+    uninstall_log::CloseAllTables();
   }
 }
 
