@@ -24,7 +24,10 @@
 # their ratios, and page 5 of each setup (install_bench.exe page5, rounds of
 # the two setups interleaved, medians) with its peak working set above the
 # bare window program's (bench/window) against the bound .exe size + the
-# largest frame's window + 8 MB. Nothing here asserts.
+# largest frame's window + 8 MB, and its most private memory (committed
+# bytes, sampled from its start; what it does not share with other
+# processes, so without the DLL images and fonts Wine maps) against the same
+# bound, with nothing subtracted. Nothing here asserts.
 #
 # Run after building:
 #   bench/download/run.sh [BUILD_DIR] [ROUNDS] [SETS]
@@ -131,13 +134,18 @@ for set in $sets; do
   echo "  setup: as-is $old bytes   zstd $new bytes ($(ratio "$new" "$old") of as-is)   stub + xz -9e streams $xz_setup bytes"
   window=$(frame_window "$d/program.zst" "$d/database.zst" "$d/driver.zst")
 
-  as_is=() zst=() as_is_peak=() zst_peak=()
+  as_is=() zst=() as_is_peak=() zst_peak=() as_is_private=() zst_private=()
   for r in $(seq 1 "$rounds"); do
     for carriage in as-is zstd; do
       out=$(BENCH_SETUP_EXE="$(w "setup-$carriage.exe")" "$build/wine-run" "$bench" page5 "$(to_windows "$d/round-$carriage-$r")" | tr -d '\r')
       case "$out" in page5_ms*) ;; *) echo "$set $carriage round $r failed: $out" >&2; exit 1 ;; esac
       read -r _ ms _ _ _ _ _ _ _ _ _ pk _ <<<"$out"
-      if [ "$carriage" = as-is ]; then as_is+=("$ms") as_is_peak+=("$pk"); else zst+=("$ms") zst_peak+=("$pk"); fi
+      pv=${out##* }  # private_kb, the line's last figure
+      if [ "$carriage" = as-is ]; then
+        as_is+=("$ms") as_is_peak+=("$pk") as_is_private+=("$pv")
+      else
+        zst+=("$ms") zst_peak+=("$pk") zst_private+=("$pv")
+      fi
       rm -rf "$d/round-$carriage-$r"
     done
   done
@@ -152,6 +160,8 @@ for set in $sets; do
   above_kb=$(( $(DIGITS=0 median "${zst_peak[@]}") - bare_kb ))
   echo "  peak working set: as-is $(DIGITS=0 shown "${as_is_peak[@]}") KB   zstd $(DIGITS=0 shown "${zst_peak[@]}") KB   bare window program $bare_kb KB"
   echo "  zstd's peak above the bare program $above_kb KB against .exe + window ($window bytes) + 8 MB = $bound_kb KB: ratio $(ratio "$above_kb" "$bound_kb") (goal at most 1)"
+  private_kb=$(DIGITS=0 median "${zst_private[@]}")
+  echo "  most private memory (committed, sampled from the start): as-is $(DIGITS=0 shown "${as_is_private[@]}") KB   zstd $(DIGITS=0 shown "${zst_private[@]}") KB: zstd / bound $(ratio "$private_kb" "$bound_kb")"
   if [ -n "${BENCH_RESULTS:-}" ]; then
     {
       echo "download_${set}_zips $zips"
@@ -162,6 +172,7 @@ for set in $sets; do
       echo "download_${set}_page5_as_is_ms $a"
       echo "download_${set}_page5_zstd_ms $z"
       echo "download_${set}_peak_zstd_kb $(median "${zst_peak[@]}")"
+      echo "download_${set}_private_zstd_kb $private_kb"
       echo "download_${set}_bound_kb $bound_kb"
     } >>"$BENCH_RESULTS"
   fi

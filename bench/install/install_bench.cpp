@@ -11,7 +11,9 @@
 //     SendMessageTimeout every 10 ms over the same span and keeps each
 //     answer's delay. Checks the list's last line. Prints
 //     "page5_ms <ms> lines <n> probes <n> max_ms <ms> p99_ms <ms> peak_kb <kb>"
-//     (peak_kb: the setup's peak working set at the end). BENCH_SETUP_EXE
+//     (peak_kb: the setup's peak working set at the end), and last
+//     " private_kb <kb>": the most private memory it had from its start to
+//     the end of page 5, sampled. BENCH_SETUP_EXE
 //     names another build of the setup to drive instead (a before/after
 //     comparison in one run). With BENCH_HANDLERS
 //     set, the setup also times each message its interface thread handles
@@ -79,6 +81,36 @@ size_t peak_kb(HANDLE process) {
   if (!GetProcessMemoryInfo(process, &counters, sizeof counters)) return 0;
   return counters.PeakWorkingSetSize / 1024;
 }
+
+// The most private memory the process has had while sampled: its committed
+// private bytes, read every 5 ms until stopped. Wine keeps no peak of them
+// (it reports the current figure as the peak), hence the sampling. Unlike the
+// working set it leaves out what the process shares: its program and DLL
+// images and the files it maps (under Wine, the fonts for the Chinese texts).
+class PrivateSampler {
+ public:
+  void start(HANDLE process) {
+    thread_ = std::thread([this, process] {
+      while (!stop_) {
+        PROCESS_MEMORY_COUNTERS counters = {};
+        counters.cb = sizeof counters;
+        if (GetProcessMemoryInfo(process, &counters, sizeof counters) && counters.PagefileUsage / 1024 > peak_kb_)
+          peak_kb_ = counters.PagefileUsage / 1024;
+        Sleep(5);
+      }
+    });
+  }
+  size_t stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return peak_kb_;
+  }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  size_t peak_kb_ = 0;
+};
 
 // Sends WM_NULL to the window every 10 ms until stopped; keeps each delay.
 class Prober {
@@ -204,8 +236,12 @@ int page5(const std::string& fresh, bool probe) {
     std::fprintf(stderr, "the setup did not start\n");
     return 1;
   }
+  // From the start: the wizard decodes the program archive ahead of page 5.
+  PrivateSampler private_memory;
+  private_memory.start(s.process());
   if (!s.wait_for_window(wizard::kWindowTitle)) {
     std::fprintf(stderr, "no wizard window\n");
+    private_memory.stop();
     return 1;
   }
   s.click(wizard::ids::kNextButton);
@@ -229,6 +265,7 @@ int page5(const std::string& fresh, bool probe) {
                     wait_until([&] { return IsWindowEnabled(next) != FALSE; }, 600000);
   const double elapsed = now_ms() - start;
   prober.stop();
+  const size_t private_peak = private_memory.stop();
   if (!done) {
     std::fprintf(stderr, "page 5 did not finish\n");
     return 1;
@@ -270,7 +307,7 @@ int page5(const std::string& fresh, bool probe) {
   } else if (verbose) {
     prober.print_longest(start, 8);
   }
-  std::printf("\n");
+  std::printf(" private_kb %u\n", static_cast<unsigned>(private_peak));
   TerminateProcess(s.process(), 0);
   WaitForSingleObject(s.process(), 10000);
   return 0;
