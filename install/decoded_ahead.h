@@ -3,8 +3,9 @@
 // while the thread that will write it does something else. Only memory is
 // filled there: the payload's file is written later by write_payload, at the
 // point it always is, so every file, line and message comes when it would
-// without it. Used by one thread (the one that starts, finishes and releases
-// it); the decoding thread touches nothing but its own job.
+// without it. Used by one thread at a time: the one that starts it, or one
+// that thread started afterwards (creating a thread orders the two), finishes
+// and releases it; the decoding thread touches nothing but its own job.
 #include <cstdint>
 
 #include "install/payloads.h"
