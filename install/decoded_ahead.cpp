@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/process.h"
+#include "platform/step_times.h"
 
 namespace install {
 
@@ -34,7 +35,10 @@ void DecodedAhead::release() {
 
 void DecodedAhead::decode(void* job) {
   Job* j = static_cast<Job*>(job);
+  const bool program = j->payload == Payload::ProgramArchive;
+  platform::mark_step(program ? "program_decode_begin" : "payload_decode_begin");
   decode_payload(j->payload, &j->decoded);
+  platform::mark_step(program ? "program_decode_end" : "payload_decode_end");
 }
 
 }  // namespace install

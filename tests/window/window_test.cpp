@@ -43,7 +43,9 @@ class WizardWindow : public ::testing::Test {
 
 // The first-window benchmark breaks the start into these steps; a step the
 // setup no longer marks, or marks out of order, would make its figures wrong.
-// The payload check marks its own two on its thread, beside the others.
+// The payload check marks its own two on its thread, beside the others; once
+// it has passed, the program archive is decoded for page 5 on a thread of its
+// own, while the window stays on its first page.
 TEST(StartUpSteps, AreWrittenInOrderWhenAskedFor) {
   const std::string temp = automation::unique_temp_folder("steps");
   ASSERT_FALSE(temp.empty());
@@ -54,10 +56,11 @@ TEST(StartUpSteps, AreWrittenInOrderWhenAskedFor) {
   const std::vector<std::string> expected = {"main",    "check_started", "common_controls", "com",      "toolkit",
                                              "work_folder", "modal",     "window",          "background", "controls",
                                              "created", "shown",         "painted"};
-  const std::vector<std::string> check_steps = {"check_begin", "check_end"};
+  const std::vector<std::string> check_steps = {"check_begin", "check_end", "program_decode_begin",
+                                                 "program_decode_end"};
   std::vector<std::pair<std::string, unsigned long long>> window_steps, check;
   // The window is visible from "shown"; the last step follows its first paint.
-  // The check's steps may come before or after it.
+  // The check's steps, and the decoding after it, may come before or after it.
   for (int i = 0; i < 3000 && (window_steps.size() < expected.size() || check.size() < check_steps.size()); ++i) {
     if (i) Sleep(20);
     window_steps.clear();
@@ -65,8 +68,11 @@ TEST(StartUpSteps, AreWrittenInOrderWhenAskedFor) {
     std::ifstream in(file);
     std::string step;
     unsigned long long us = 0;
-    while (in >> step >> us)
-      (step.compare(0, 6, "check_") == 0 && step != "check_started" ? check : window_steps).emplace_back(step, us);
+    while (in >> step >> us) {
+      const bool on_check_side = (step.compare(0, 6, "check_") == 0 && step != "check_started") ||
+                                 step.compare(0, 15, "program_decode_") == 0;
+      (on_check_side ? check : window_steps).emplace_back(step, us);
+    }
   }
   PostMessageW(app.window(), WM_CLOSE, 0, 0);
   DWORD code = 0;
@@ -78,11 +84,12 @@ TEST(StartUpSteps, AreWrittenInOrderWhenAskedFor) {
   EXPECT_EQ(check_names, check_steps);
   for (size_t i = 1; i < window_steps.size(); ++i)
     EXPECT_LE(window_steps[i - 1].second, window_steps[i].second) << window_steps[i].first;
-  // The check starts after main's first mark and ends after it starts.
-  ASSERT_EQ(check.size(), 2u);
+  // The check starts after main's first mark and ends after it starts; the
+  // decoding starts after the check has ended.
+  ASSERT_EQ(check.size(), check_steps.size());
   ASSERT_FALSE(window_steps.empty());
   EXPECT_LE(window_steps[0].second, check[0].second);
-  EXPECT_LE(check[0].second, check[1].second);
+  for (size_t i = 1; i < check.size(); ++i) EXPECT_LE(check[i - 1].second, check[i].second) << check[i].first;
 }
 
 TEST_F(WizardWindow, IsBorderlessCentredWithItsOwnTaskBarButtonAndNoIcon) {
