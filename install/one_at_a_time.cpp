@@ -4,9 +4,6 @@
 
 namespace install {
 
-const char kClaimMutex[] = "Global\\OrvanePelmoraSetup-4ed8a63e-d9c9-4d46-b141-64a90f03b142";
-const char kClaimNamespace[] = "OrvanePelmoraSetup-4ed8a63e-d9c9-4d46-b141-64a90f03b142";
-
 namespace {
 
 platform::SingleInstanceNames claim_names() { return {kClaimNamespace, "Setup", kClaimMutex}; }

@@ -16,8 +16,8 @@
 
 namespace install {
 
-extern const char kClaimMutex[];
-extern const char kClaimNamespace[];
+inline constexpr char kClaimMutex[] = "Global\\OrvanePelmoraSetup-4ed8a63e-d9c9-4d46-b141-64a90f03b142";
+inline constexpr char kClaimNamespace[] = "OrvanePelmoraSetup-4ed8a63e-d9c9-4d46-b141-64a90f03b142";
 
 // Takes the claim for the rest of the process. True when neither a setup nor
 // an uninstaller holds it; false otherwise (the caller reports it and ends).

@@ -13,6 +13,7 @@
 
 #include "automation.h"
 #include "file_checks.h"
+#include "install/one_at_a_time.h"
 #include "wizard/control_ids.h"
 
 namespace nav_test {
@@ -58,8 +59,17 @@ class WizardDriver {
 
   // Starts exe (a setup program) with these environment overrides and current
   // folder and waits for its wizard window.
+  // A program of the test before may still hold the one-at-a-time claim for
+  // a moment (an uninstaller's copy outlives its first process): the setup
+  // would then refuse with its box instead of the window, so wait for the
+  // claim to be free first.
   bool start_program(const std::string& exe, const std::vector<std::pair<std::string, std::string>>& env,
                      const std::string& current_folder) {
+    EXPECT_TRUE(wait_until([] {
+      HANDLE claim = OpenMutexA(SYNCHRONIZE, FALSE, install::kClaimMutex);
+      if (claim) CloseHandle(claim);
+      return claim == nullptr;
+    }, 30000)) << "another setup or uninstaller holds the claim";
     return setup_.start(exe, env, current_folder) && setup_.wait_for_window(kWindowTitle) != nullptr;
   }
 
