@@ -24,6 +24,13 @@ inline std::string gbk_name(const wchar_t* wide) {
   return out;
 }
 
+// UTF-8 text (a /LOG= file's lines) in GBK; empty when it is not UTF-8.
+inline std::string gbk_from_utf8(const std::string& utf8) {
+  std::wstring wide(utf8.size() + 1, L'\0');
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+  return n > 0 ? gbk_name(wide.c_str()) : std::string();
+}
+
 // The whole content of a file, or "<missing>" when it cannot be opened (so a
 // missing file never compares equal to an empty one).
 inline std::string read_file(const std::string& path) {

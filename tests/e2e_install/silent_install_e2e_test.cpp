@@ -48,16 +48,6 @@ SilentRun run_setup(const std::string& exe, const std::string& arguments, const 
   return run;
 }
 
-std::string utf8_to_gbk(const std::string& utf8) {
-  std::wstring wide(utf8.size() + 1, L'\0');
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
-  wide.resize(n > 0 ? n - 1 : 0);
-  std::string out(wide.size() * 2 + 1, '\0');
-  n = WideCharToMultiByte(936, 0, wide.c_str(), -1, &out[0], static_cast<int>(out.size()), nullptr, nullptr);
-  out.resize(n > 0 ? n - 1 : 0);
-  return out;
-}
-
 // The /LOG= file's lines without their times, in GBK; checks the byte-order
 // mark and that every line carries a time.
 std::vector<std::string> log_lines(const std::string& path) {
@@ -70,7 +60,7 @@ std::vector<std::string> log_lines(const std::string& path) {
     const std::string line = bytes.substr(start, end - start);
     EXPECT_TRUE(line.size() >= 25 && line[4] == '-' && line[10] == ' ' && line[13] == ':' && line[23] == ' ')
         << line;
-    lines.push_back(utf8_to_gbk(line.substr(25)));
+    lines.push_back(file_checks::gbk_from_utf8(line.substr(25)));
   }
   return lines;
 }

@@ -83,16 +83,6 @@ bool write_bytes(const std::string& path, const std::string& bytes) {
   return ok;
 }
 
-std::string utf8_to_gbk(const std::string& utf8) {
-  std::wstring wide(utf8.size() + 1, L'\0');
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
-  wide.resize(n > 0 ? n - 1 : 0);
-  std::string out(wide.size() * 2 + 1, '\0');
-  n = WideCharToMultiByte(936, 0, wide.c_str(), -1, &out[0], static_cast<int>(out.size()), nullptr, nullptr);
-  out.resize(n > 0 ? n - 1 : 0);
-  return out;
-}
-
 // A /LOG= file's lines in GBK, without the byte-order mark and the times.
 std::vector<std::string> log_lines(const std::string& path) {
   const std::string bytes = read_file(path);
@@ -100,7 +90,7 @@ std::vector<std::string> log_lines(const std::string& path) {
   if (bytes.size() < 3) return lines;
   size_t start = 3;
   for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-    if (end - start >= 25) lines.push_back(utf8_to_gbk(bytes.substr(start + 25, end - start - 25)));
+    if (end - start >= 25) lines.push_back(file_checks::gbk_from_utf8(bytes.substr(start + 25, end - start - 25)));
   return lines;
 }
 
