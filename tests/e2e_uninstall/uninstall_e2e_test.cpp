@@ -61,6 +61,15 @@ struct MachineState {
     return component_keys == o.component_keys && shortcuts == o.shortcuts && uninstall_key == o.uninstall_key;
   }
 };
+// "components 1010 shortcuts 110000000000 entry 0": what differs, when it does.
+std::string describe(const MachineState& s) {
+  std::string out = "components ";
+  for (bool b : s.component_keys) out += b ? '1' : '0';
+  out += " shortcuts ";
+  for (bool b : s.shortcuts) out += b ? '1' : '0';
+  return out + " entry " + (s.uninstall_key ? "1" : "0");
+}
+
 MachineState machine_state() {
   MachineState s;
   for (const DemoComServer& com : kDemoComServers)
@@ -190,7 +199,7 @@ TEST(Uninstall, WizardInstallThenUninstallLeavesTheMachineAsBeforeButTheShopsDat
 
   // As before: components, shortcuts and the entry; the files but for the
   // changed table with its folders (and the spare copy made above).
-  EXPECT_TRUE(machine_state() == before);
+  EXPECT_TRUE(machine_state() == before) << describe(machine_state()) << " against " << describe(before);
   std::vector<std::string> expected = files_before;
   for (const std::string& p : {program, database, database + "data\\", database + "data\\pelmora\\", table,
                                w.dir() + "spare\\", spare})
@@ -206,7 +215,7 @@ TEST(Uninstall, WizardInstallThenUninstallLeavesTheMachineAsBeforeButTheShopsDat
   ASSERT_TRUE(again.wait_for_exit(&code));
   EXPECT_EQ(code, 4u);
   EXPECT_EQ(tree(w.dir(), temp), expected);
-  EXPECT_TRUE(machine_state() == before);
+  EXPECT_TRUE(machine_state() == before) << describe(machine_state()) << " against " << describe(before);
 }
 
 // A deployment tool's round trip: the silent setup for all users into a folder
@@ -253,7 +262,7 @@ TEST(Uninstall, SilentInstallThenQuietUninstallLeavesTheMachineAsBefore) {
   std::sort(expected.begin(), expected.end());
   EXPECT_TRUE(wait_until([&] { return tree(w.dir(), temp) == expected; }, 30000));
   EXPECT_EQ(tree(w.dir(), temp), expected);
-  EXPECT_TRUE(machine_state() == before);
+  EXPECT_TRUE(machine_state() == before) << describe(machine_state()) << " against " << describe(before);
   // The log (written by the temporary copy, which ends after the entry is
   // gone) ends with the exit code.
   const std::string last = platform::ansi_to_utf8("退出代码 0\r\n");
@@ -275,7 +284,7 @@ TEST(Uninstall, SilentInstallThenQuietUninstallLeavesTheMachineAsBefore) {
   EXPECT_EQ(again.code, 4u);
   EXPECT_FALSE(again.window_seen);
   EXPECT_EQ(tree(w.dir(), temp), expected);
-  EXPECT_TRUE(machine_state() == before);
+  EXPECT_TRUE(machine_state() == before) << describe(machine_state()) << " against " << describe(before);
 }
 
 }  // namespace
