@@ -91,7 +91,10 @@ void clear_machine() {
     for (const std::string& link :
          {links.desktop, links.programs, links.group_program, links.group_uninstall, links.group_help})
       DeleteFileA(link.c_str());
-    RemoveDirectoryA(links.group.c_str());
+    // The group folder with whatever an earlier test left in it: a folder
+    // still there would count as the machine's own and the uninstaller would
+    // then remove it.
+    platform::delete_directory(links.group);
   }
   RegDeleteTreeA(HKEY_LOCAL_MACHINE, kUninstallKey);
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
