@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """The release kit's checks of an installation in a Wine prefix, each printed
-as one line "name<TAB>pass|fail<TAB>reason" (the kit's check table).
+as one line "name<TAB>pass|fail<TAB>reason" (the kit's check table) the
+moment it is decided, so that a check made before a crash is kept. The kit
+checks the exit code: anything but 0 means the checks after the last line
+printed did not run. RELEASE_TEST_CRASH_AT=<check name> raises an error in
+place of that check (for the kit's tests).
 
     check_install.py snapshot PREFIX OUT.json
         the machine's state: every file outside drive_c/windows and the
@@ -39,11 +43,10 @@ NOISE = [r"^Software\\Wine\\", r"\\Explorer\\", r"^Software\\Microsoft\\Windows 
 DRIVER_KEYS = [r"^Software\\ODBC(\\|$)", r"^Software\\Microsoft\\Windows\\CurrentVersion\\Installer(\\|$)",
                r"^Software\\Classes\\Installer(\\|$)"]
 
-results = []
-
-
 def check(name, ok, reason):
-    results.append((name, "pass" if ok else "fail", reason))
+    if os.environ.get("RELEASE_TEST_CRASH_AT") == name:
+        raise RuntimeError("crashing before %r (RELEASE_TEST_CRASH_AT)" % name)
+    print("%s\t%s\t%s" % (name, "pass" if ok else "fail", reason.replace("\t", " ").replace("\n", " ")), flush=True)
 
 
 def unix_path(prefix, windows_path):
@@ -361,8 +364,6 @@ def main(argv):
     else:
         print(__doc__, file=sys.stderr)
         return 2
-    for name, status, reason in results:
-        print("%s\t%s\t%s" % (name, status, reason.replace("\t", " ").replace("\n", " ")))
     return 0
 
 
