@@ -209,7 +209,7 @@ if [ -n "$cert" ]; then
 fi
 verify_signature() {  # verify_signature <file> <check name>
   python3 "$kit/signature_check.py" "$2" "$1" "$work/signer-chain.pem" \
-    "${RELEASE_TEST_TRUST_STORE:-/etc/ssl/certs/ca-certificates.crt}" "$work/logs" >"$work/signature.row" ||
+    /etc/ssl/certs/ca-certificates.crt "$work/logs" >"$work/signature.row" ||
     { check "$2" fail "signature_check.py ended with $?: $(tail -n 2 "$work/signature.row")"; return; }
   IFS=$'\t' read -r name status reason <"$work/signature.row"
   check "$name" "$status" "$reason"

@@ -83,12 +83,14 @@ def main(argv):
     parts = [what, "signer %s" % signer]
     if stamp:
         at, start, end = parse_time(stamp), parse_time(not_before), parse_time(not_after)
+        unverified = "" if trusted else " (the time stamp's own signature not verified)"
         if at and start and end and start <= at <= end:
-            parts.append("time stamp %s, when the certificate was valid (%s to %s)" % (stamp, not_before, not_after))
+            parts.append("time stamp %s%s, when the certificate was valid (%s to %s)" % (stamp, unverified, not_before,
+                                                                                        not_after))
         else:
             status = "fail"
-            parts.append("time stamp %s, when the certificate was NOT valid (%s to %s)" % (stamp, not_before,
-                                                                                      not_after))
+            parts.append("time stamp %s%s, when the certificate was NOT valid (%s to %s)" % (stamp, unverified,
+                                                                                            not_before, not_after))
     else:
         parts.append("no time stamp: the signature is valid while the certificate is (%s to %s)" % (not_before,
                                                                                                  not_after))
