@@ -5,7 +5,7 @@
 #   scripts/release.sh --program P.zip --database D.zip --driver X.msi
 #                      [--version 1.2.3]
 #                      [--sign CERT.pfx --password-file FILE [--timestamp URL]]
-#                      [--names-are-gbk] [--check-only] --out DIR
+#                      [--names-are-gbk] [--previous OLD_SETUP.exe] [--check-only] --out DIR
 #
 # DIR must be missing, empty, or a previous release of this kit (its marker
 # file, .orvane-release-kit, lists what it wrote: only those paths are
@@ -26,6 +26,9 @@
 #    page (a screenshot of each, under Xvfb) and silently, checks what each
 #    left and uninstalls it again (scripts/release/check_install.py); the
 #    prefix is removed afterwards unless RELEASE_KEEP_PREFIX=1;
+#    with --previous, then an upgrade over that release, through the wizard
+#    and silently (the shop's changed database file kept, the dropped files
+#    gone, the uninstaller leaving only the shop's file);
 # 5. writes DIR/OrvanePelmoraSetup.exe, DIR/SHA256SUMS, DIR/report.html (one
 #    self-contained file) and DIR/report.json.
 # --check-only stops after step 1 (the report then covers the payloads only).
@@ -40,7 +43,7 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 kit=$src/scripts/release
 
 usage() { sed -n 5,8p "$0" | sed 's/^# \{0,3\}//' >&2; exit 2; }
-program= database= driver= version= cert= password_file= timestamp= out= check_only=0 names_are_gbk=
+program= database= driver= version= cert= password_file= timestamp= out= check_only=0 names_are_gbk= previous=
 while [ $# -gt 0 ]; do
   case "$1" in
     --program) program=${2:-}; shift 2 ;;
@@ -53,11 +56,12 @@ while [ $# -gt 0 ]; do
     --out) out=${2:-}; shift 2 ;;
     --check-only) check_only=1; shift ;;
     --names-are-gbk) names_are_gbk=--names-are-gbk; shift ;;
+    --previous) previous=${2:-}; shift 2 ;;
     *) echo "release: unknown argument '$1'" >&2; usage ;;
   esac
 done
 [ -n "$program" ] && [ -n "$database" ] && [ -n "$driver" ] && [ -n "$out" ] || usage
-for f in "$program" "$database" "$driver" ${cert:+"$cert"} ${password_file:+"$password_file"}; do
+for f in "$program" "$database" "$driver" ${cert:+"$cert"} ${password_file:+"$password_file"} ${previous:+"$previous"}; do
   [ -f "$f" ] || { echo "release: no such file: $f" >&2; exit 2; }
 done
 if [ -n "$cert" ] && [ -z "$password_file" ]; then echo "release: --sign needs --password-file" >&2; exit 2; fi
@@ -78,6 +82,7 @@ abs() { (cd "$(dirname "$1")" && echo "$(pwd)/$(basename "$1")"); }
 program=$(abs "$program") database=$(abs "$database") driver=$(abs "$driver")
 [ -z "$cert" ] || cert=$(abs "$cert")
 [ -z "$password_file" ] || password_file=$(abs "$password_file")
+[ -z "$previous" ] || previous=$(abs "$previous")
 # The --out folder: new, empty or a previous release of the kit; nothing in it
 # is deleted but what the kit itself wrote there before.
 python3 "$kit/out_folder.py" claim "$out" || exit 2
@@ -152,6 +157,16 @@ if [ $check_only = 0 ]; then
       "$tag: four registrations" "$tag: driver package" "$tag: Programs and Features entry" \
       "$tag: uninstall" "$tag: files as before" "$tag: registry as before"
   done
+  for tag in "upgrade wizard" "upgrade silent"; do
+    [ -n "$previous" ] || break
+    expect "$tag: previous release" "$tag: the new setup" "$tag: new files" "$tag: the shop's file kept" \
+      "$tag: dropped files gone" "$tag: version" "$tag: uninstall" "$tag: the shop's file kept by the uninstaller" \
+      "$tag: files as before" "$tag: registry as before"
+  done
+fi
+if [ -n "$previous" ]; then
+  fact previous "$previous"
+  fact previous_sha256 "$(sha256sum "$previous" | cut -d' ' -f1)"
 fi
 for kind in program database driver; do
   f=${!kind}
@@ -298,7 +313,8 @@ fact setup_sha256 "$(sha256sum "$setup" | cut -d' ' -f1)"
 
 # ---- 4. Installing it for real (its checks go straight into the table)
 echo "release: installing under Wine (log: $(log_of install))"
-"$kit/install_run.sh" "$rb" "$setup" "$work" "$out/screenshots" "$version" >>"$(log_of install)" 2>&1
+"$kit/install_run.sh" "$rb" "$setup" "$work" "$out/screenshots" "$version" ${previous:+"$previous"} \
+  >>"$(log_of install)" 2>&1
 rc=$?
 [ $rc = 0 ] || check "install under Wine" fail "the install run ended with $rc: $(tail -n 3 "$(log_of install)")"
 report

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# install_run.sh BUILD SETUP WORK SHOTS VERSION
+# install_run.sh BUILD SETUP WORK SHOTS VERSION [PREVIOUS_SETUP]
 # The release kit's real installation: in a fresh Wine prefix (WORK/prefix,
 # zh_CN locale, on a private Xvfb display) the setup is installed through the
 # wizard, page by page, with a screenshot of each page saved as
@@ -10,8 +10,13 @@
 # $RELEASE_WINE_TIMEOUT seconds (default 900): one that is still running then
 # is ended and fails its check. A check program that stops early leaves a
 # failed row naming its exit code; the kit names the checks that did not run.
+# With PREVIOUS_SETUP, an upgrade is checked after that, through the wizard
+# and silently: the previous release installed silently, a database file
+# changed as a shop would, the new setup run over it, the result checked (the
+# new files, the shop's file kept, the previous release's dropped files gone,
+# the new version), and the uninstaller leaving nothing but the shop's file.
 set -uo pipefail
-build=$1 setup=$2 work=$3 shots=$4 version=$5
+build=$1 setup=$2 work=$3 shots=$4 version=$5 previous=${6:-}
 kit=$(cd "$(dirname "$0")" && pwd)
 checks=$work/checks.tsv facts=$work/facts.tsv
 limit=${RELEASE_WINE_TIMEOUT:-900}
@@ -112,31 +117,42 @@ step_us() {  # step_us <times file> <step>: the step's microseconds
   awk -v s="$2" '$1 == s { print $2; exit }' "$1" 2>/dev/null | tr -d '\r'
 }
 
+# walk_wizard <shots folder, or - for none>: the setup through its eight
+# pages by the page driver; sets shots_taken, driver_rc and setup_rc.
+walk_wizard() {
+  rm -f "$work/steps-wizard.txt" "$work/signals"/shot*
+  [ "$1" != - ] || touch "$work/signals"/shot{0,1,2,3,4,5,6,7}
+  : >"$work/page_driver.out"
+  SETUP_STEP_TIMES=$(z "$work/steps-wizard.txt") wine "$setup" </dev/null >/dev/null 2>&1 &
+  setup_pid=$!
+  wine "$build/tests/navigation/page_driver.exe" walk "$program_folder" "$database_folder" "$(z "$work/signals")" \
+    </dev/null >"$work/page_driver.out" 2>&1 &
+  driver_pid=$!
+  shots_taken=0
+  for page in 0 1 2 3 4 5 6 7; do
+    while ! tr -d '\r' <"$work/page_driver.out" | grep -qx "page $page"; do
+      kill -0 "$driver_pid" 2>/dev/null || break 2
+      sleep 0.2
+    done
+    if [ "$1" != - ]; then
+      sleep 1.5  # let the page paint before it is photographed
+      import -window root -crop 600x400+100+100 +repage "$1/page$page.png" && shots_taken=$((shots_taken + 1))
+      touch "$work/signals/shot$page"
+    else
+      shots_taken=$((shots_taken + 1))
+    fi
+  done
+  wait "$driver_pid"; driver_rc=$?
+  driver_pid=
+  wait "$setup_pid"; setup_rc=$?
+  setup_pid=
+  settle
+  tr -d '\r' <"$work/page_driver.out" >"$work/logs/page_driver.log"
+}
+
 # ---- Through the wizard, page by page
 echo "the wizard on :$display"
-rm -f "$work/steps-wizard.txt" "$work/signals"/shot*
-: >"$work/page_driver.out"
-SETUP_STEP_TIMES=$(z "$work/steps-wizard.txt") wine "$setup" </dev/null >/dev/null 2>&1 &
-setup_pid=$!
-wine "$build/tests/navigation/page_driver.exe" walk "$program_folder" "$database_folder" "$(z "$work/signals")" \
-  </dev/null >"$work/page_driver.out" 2>&1 &
-driver_pid=$!
-shots_taken=0
-for page in 0 1 2 3 4 5 6 7; do
-  while ! tr -d '\r' <"$work/page_driver.out" | grep -qx "page $page"; do
-    kill -0 "$driver_pid" 2>/dev/null || break 2
-    sleep 0.2
-  done
-  sleep 1.5  # let the page paint before it is photographed
-  import -window root -crop 600x400+100+100 +repage "$shots/page$page.png" && shots_taken=$((shots_taken + 1))
-  touch "$work/signals/shot$page"
-done
-wait "$driver_pid"; driver_rc=$?
-driver_pid=
-wait "$setup_pid"; setup_rc=$?
-setup_pid=
-settle
-tr -d '\r' <"$work/page_driver.out" >"$work/logs/page_driver.log"
+walk_wizard "$shots"
 if [ $shots_taken = 8 ] && [ $driver_rc = 0 ] && [ $setup_rc = 0 ]; then
   check "wizard: eight pages" pass "8 screenshots; Finish pressed; the setup ended with 0"
 else
@@ -166,4 +182,47 @@ if [ $silent_rc = 0 ]; then check "silent: /S" pass "OrvanePelmoraSetup.exe /S e
 else check "silent: /S" fail "$(ended "OrvanePelmoraSetup.exe /S" $silent_rc) (log: logs/silent-setup.log)"; fi
 check_installed silent
 uninstall silent
+
+# ---- An upgrade over the previous release
+upgrade() {  # upgrade <wizard|silent>
+  local tag="upgrade $1" rc
+  echo "$tag"
+  rm -rf "$WINEPREFIX/drive_c/Program Files/PelmoraSystem"  # what an earlier uninstaller left (the shop's file)
+  wine "$previous" /S "/LOG=$(z "$work/logs/previous-$1.log")" </dev/null >/dev/null 2>&1
+  rc=$?
+  settle
+  if [ $rc != 0 ]; then
+    check "$tag: previous release" fail "$(ended "the previous setup /S" $rc) (log: logs/previous-$1.log)"; return
+  fi
+  dump_log "$work/uninstall-log-previous-$1.txt"
+  check "$tag: previous release" pass "installed silently ($(grep -c . "$work/uninstall-log-previous-$1.txt") lines of uninstall.log)"
+  python3 "$kit/check_install.py" shop-change "$WINEPREFIX" "$work/payloads/database.zip" "$database_folder" \
+    "$work/shop-$1.json" 2>>"$work/logs/check_install.log" ||
+    { check "$tag: the new setup" fail "a database file could not be changed as a shop would"; return; }
+  if [ $1 = wizard ]; then
+    walk_wizard -
+    rc=$setup_rc
+    [ $driver_rc = 0 ] || rc="$rc; $(ended "the page driver" $driver_rc) ($(tail -n1 "$work/logs/page_driver.log"))"
+  else
+    wine "$setup" /S "/LOG=$(z "$work/logs/upgrade-silent.log")" </dev/null >/dev/null 2>&1
+    rc=$?
+    settle
+  fi
+  if [ "$rc" = 0 ]; then check "$tag: the new setup" pass "$([ $1 = wizard ] && echo "eight pages, Finish" || echo "/S"): ended with 0"
+  else check "$tag: the new setup" fail "ended with $rc"; fi
+  run_checks "$tag: checking the upgrade" python3 "$kit/check_install.py" upgraded "$tag" "$WINEPREFIX" \
+    "$work/payloads/program.zip" "$work/payloads/database.zip" "$version" "$program_folder" "$database_folder" \
+    "$work/uninstall-log-previous-$1.txt" "$work/shop-$1.json"
+  wine "${program_folder}Orvane_Uninstall.exe" /S "/LOG=$(z "$work/logs/uninstall-$1-upgrade.log")" </dev/null >/dev/null 2>&1
+  rc=$?
+  settle
+  if [ $rc = 0 ]; then check "$tag: uninstall" pass "Orvane_Uninstall.exe /S ended with 0"
+  else check "$tag: uninstall" fail "$(ended "Orvane_Uninstall.exe /S" $rc) (log: logs/uninstall-$1-upgrade.log)"; fi
+  run_checks "$tag: checking the removal" python3 "$kit/check_install.py" removed "$tag" "$WINEPREFIX" \
+    "$work/before.json" "$work/payloads/driver.msi" "$work/shop-$1.json"
+}
+if [ -n "$previous" ]; then
+  upgrade wizard
+  upgrade silent
+fi
 exit 0

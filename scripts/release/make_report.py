@@ -85,6 +85,8 @@ def main(out, work):
         "signature": signature,
         "timings_ms": timings,
         "silent_exit_code": facts.get("silent_exit_code"),
+        "upgrade": {"previous": facts["previous"], "previous_sha256": facts.get("previous_sha256"),
+                    "checks": [c for c in checks if c["name"].startswith("upgrade ")]} if "previous" in facts else None,
         "checks": checks,
         "screenshots": ["screenshots/page%d.png" % page for page, _ in shots],
     }
@@ -150,6 +152,17 @@ figure{margin:0} figure img{width:600px;height:400px;border:1px solid #999}
         parts.append('<tr><td>%s</td><td class="%s">%s</td><td>%s</td></tr>\n' % (
             e(c["name"]), e(c["status"]), e(c["status"]), e(c["reason"])))
     parts.append("</table>\n")
+
+    if data["upgrade"]:
+        parts.append("<h2>Upgrade over the previous release</h2>\n<p>The previous release <code>%s</code> "
+                     "(SHA-256 <code>%s</code>) installed silently, a database file changed as a shop would, "
+                     "this setup run over it through the wizard and silently, then the uninstaller:</p>\n"
+                     '<table><tr><th>Check</th><th>Result</th><th>Why</th></tr>\n' % (
+                         e(data["upgrade"]["previous"]), e(data["upgrade"]["previous_sha256"] or "")))
+        for c in data["upgrade"]["checks"]:
+            parts.append('<tr><td>%s</td><td class="%s">%s</td><td>%s</td></tr>\n' % (
+                e(c["name"]), e(c["status"]), e(c["status"]), e(c["reason"])))
+        parts.append("</table>\n")
 
     parts.append("<h2>The setup</h2>\n<table>\n")
     if data["setup"]:
