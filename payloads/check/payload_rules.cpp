@@ -1,6 +1,7 @@
 #include "payloads/check/payload_rules.h"
 
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "platform/zip_format.h"
@@ -97,6 +98,7 @@ void check_zip(const uint8_t* data, size_t size, PayloadKind kind, std::vector<V
 
   std::set<std::string> folders_seen;  // folded, each ending with '/'
   std::set<std::string> root_files;    // folded names of root file entries
+  std::map<std::string, std::string> names_seen;  // folded name without a trailing '/' -> the first entry's name
   for (size_t k = 0; k < entries.size(); ++k) {
     const zip::CentralEntry& e = entries[k];
     uint64_t header = e.local_header_offset;
@@ -119,6 +121,13 @@ void check_zip(const uint8_t* data, size_t size, PayloadKind kind, std::vector<V
 
     const std::string name = fold(e.name);
     const bool folder = e.is_directory();
+    // Windows holds one file or folder per name: a first installation would
+    // keep one of the two entries, a repair the other.
+    const std::string key = name.back() == '/' ? name.substr(0, name.size() - 1) : name;
+    auto first = names_seen.emplace(key, e.name);
+    if (!first.second)
+      fail(kRuleUniqueNames, e.name,
+           "the same name as entry '" + printable(first.first->second) + "' (ASCII case and '/' or '\\' aside)");
     // Each level above the entry, e.g. "a/" and "a/b/" for "a/b/c.txt", must
     // already have come as a folder entry.
     for (size_t i = 0; i < name.size(); ++i) {

@@ -19,6 +19,7 @@ inline constexpr const char kRuleMethods[] = "methods 0 or 8 only";
 inline constexpr const char kRuleNoEncryption[] = "no encryption";
 inline constexpr const char kRuleSafeNames[] = "entry names inside the destination folder";
 inline constexpr const char kRuleGbkNames[] = "entry names in GBK";
+inline constexpr const char kRuleUniqueNames[] = "each name once";
 inline constexpr const char kRuleInstallerPackage[] = "Windows Installer package";
 
 // The files the setup joins to the program folder by bare name.
@@ -38,7 +39,9 @@ struct Violation {
 // central directory reads whole, starting with a local header, every entry's
 // local header in place, methods 0/8, no encryption, safe names, no UTF-8
 // flag on non-ASCII names, each folder level of a name listed as a folder
-// entry earlier; the program archive also the six root files. Driver package:
+// entry earlier, no two entries of one name as Windows matches names (ASCII
+// case folded, '/' and '\' alike, a folder's trailing '/' aside); the
+// program archive also the six root files. Driver package:
 // an OLE compound file (what a Windows Installer package is).
 std::vector<Violation> check_payload(const uint8_t* data, size_t size, PayloadKind kind);
 

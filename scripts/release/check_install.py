@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """The release kit's checks of an installation in a Wine prefix, each printed
-as one line "name<TAB>pass|fail<TAB>reason" (the kit's check table).
+as one line "name<TAB>pass|fail<TAB>reason" (the kit's check table) the
+moment it is decided, so that a check made before a crash is kept. The kit
+checks the exit code: anything but 0 means the checks after the last line
+printed did not run. RELEASE_TEST_CRASH_AT=<check name> raises an error in
+place of that check (for the kit's tests).
 
     check_install.py snapshot PREFIX OUT.json
         the machine's state: every file outside drive_c/windows and the
@@ -13,12 +17,24 @@ as one line "name<TAB>pass|fail<TAB>reason" (the kit's check table).
         registrations, the driver package, the Programs and Features entry
     check_install.py version SETUP.exe VERSION
         the version resource carries VERSION (numbers and texts)
-    check_install.py removed TAG PREFIX BEFORE.json DRIVER.msi
+    check_install.py removed TAG PREFIX BEFORE.json DRIVER.msi [SHOP.json]
         the machine after the uninstaller is as BEFORE.json, the driver's
-        own files and keys aside
+        own files and keys aside (and, with SHOP.json, the shop's file and
+        the folders holding it, which must be there)
+    check_install.py shop-change PREFIX DATABASE.zip DATABASE_FOLDER SHOP.json
+        changes a file of the database folder as a shop would (bytes added,
+        so its time is now) and records its path and new bytes' SHA-256
+    check_install.py upgraded TAG PREFIX PROGRAM.zip DATABASE.zip VERSION
+                     PROGRAM_FOLDER DATABASE_FOLDER OLD_LOG_DUMP SHOP.json
+        an upgrade over the previous release: every new entry as the new
+        archives hold it (the shop's file aside), the shop's file as the shop
+        left it, the previous release's files that the new archives no
+        longer carry gone (OLD_LOG_DUMP: table_dump of its uninstall.log),
+        the entry's version the new one
 
 Folders are Windows paths (C:\\...\\ with the trailing backslash).
 """
+import hashlib
 import json
 import os
 import struct
@@ -39,11 +55,10 @@ NOISE = [r"^Software\\Wine\\", r"\\Explorer\\", r"^Software\\Microsoft\\Windows 
 DRIVER_KEYS = [r"^Software\\ODBC(\\|$)", r"^Software\\Microsoft\\Windows\\CurrentVersion\\Installer(\\|$)",
                r"^Software\\Classes\\Installer(\\|$)"]
 
-results = []
-
-
 def check(name, ok, reason):
-    results.append((name, "pass" if ok else "fail", reason))
+    if os.environ.get("RELEASE_TEST_CRASH_AT") == name:
+        raise RuntimeError("crashing before %r (RELEASE_TEST_CRASH_AT)" % name)
+    print("%s\t%s\t%s" % (name, "pass" if ok else "fail", reason.replace("\t", " ").replace("\n", " ")), flush=True)
 
 
 def unix_path(prefix, windows_path):
@@ -302,7 +317,7 @@ def noisy(key):
     return any(re.search(p, name, re.I) for p in NOISE)
 
 
-def removed(tag, prefix, before_file, driver_msi):
+def removed(tag, prefix, before_file, driver_msi, shop_file=None):
     with open(before_file, encoding="utf-8", errors="surrogateescape") as f:
         before = json.load(f)
     after = snapshot(prefix)
@@ -322,12 +337,24 @@ def removed(tag, prefix, before_file, driver_msi):
         if inside and all(q in kept for q in inside):
             kept.add(p)
     new_files = [p for p in new_files if p not in kept]
+    shop_paths = set()
+    if shop_file:
+        with open(shop_file, encoding="utf-8") as f:
+            shop = json.load(f)
+        rel = os.path.relpath(unix_path(prefix, shop["path"]), os.path.join(prefix, "drive_c"))
+        parts = rel.split("/")
+        shop_paths = {"/".join(parts[:n]) for n in range(1, len(parts) + 1)}
+        missing = rel not in new_files
+        check("%s: the shop's file kept by the uninstaller" % tag, not missing,
+              "%s is gone" % shop["path"] if missing else "%s and its folders stay" % shop["path"])
+        new_files = [p for p in new_files if p not in shop_paths]
     gone_files = sorted(set(before["files"]) - set(after["files"]))
     problems = ["left behind: %s" % p for p in new_files] + ["missing now: %s" % p for p in gone_files]
     check("%s: files as before" % tag, not problems,
           "; ".join(problems[:6]) + (" ..." if len(problems) > 6 else "") if problems else
-          "%d paths outside C:\\windows and the temporary folders as before%s" %
-          (len(before["files"]), ", the driver package's %d aside" % len(kept) if kept else ""))
+          "%d paths outside C:\\windows and the temporary folders as before%s%s" %
+          (len(before["files"]), ", the driver package's %d aside" % len(kept) if kept else "",
+           ", the shop's file and its %d folders aside" % (len(shop_paths) - 1) if shop_paths else ""))
     problems = []
     for key in sorted(set(before["registry"]) | set(after["registry"])):
         if noisy(key) or driver_key(key):
@@ -347,6 +374,66 @@ def removed(tag, prefix, before_file, driver_msi):
           "every Software key as before (the driver package's and Wine's own aside)")
 
 
+def read_log_paths(dump):
+    """The paths table_dump printed from an uninstall.log, in order."""
+    with open(dump, "rb") as f:
+        lines = f.read().decode("gbk", errors="replace").replace("\r", "").split("\n")
+    head = lines.index(next(l for l in lines if l.startswith("serial\t")))
+    return [re.sub(r"\\+", "\\\\", l.split("\t")[2]) for l in lines[head + 1:] if l]
+
+
+def shop_change(prefix, database_zip, database_folder, out):
+    """Adds bytes to the first file of the database archive (a table's data
+    file, where the archive has a data/ folder) as a shop's use would."""
+    names = [n for n, _, data in entries_of(database_zip) if data is not None]
+    names = sorted(names, key=lambda n: not n.lower().startswith("data/"))  # stable: archive order otherwise
+    windows = database_folder + names[0].replace("/", "\\")
+    with open(unix_path(prefix, windows), "ab") as f:
+        f.write(b"\0the shop's own rows\0")
+    with open(unix_path(prefix, windows), "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()
+    with open(out, "w", encoding="utf-8") as f:
+        json.dump({"path": windows, "sha256": digest}, f, ensure_ascii=False)
+
+
+def upgraded(tag, prefix, program_zip, database_zip, version, program_folder, database_folder, old_dump, shop_file):
+    with open(shop_file, encoding="utf-8") as f:
+        shop = json.load(f)
+    carried, bad, count = set(), [], 0
+    for archive, folder in ((program_zip, program_folder), (database_zip, database_folder)):
+        for name, info, data in entries_of(archive):
+            windows = folder + name.replace("/", "\\")
+            carried.add(windows.rstrip("\\").lower())
+            if data is None or windows.lower() == shop["path"].lower():
+                continue
+            count += 1
+            try:
+                with open(unix_path(prefix, windows), "rb") as f:
+                    if f.read() != data:
+                        bad.append("%s differs from the new archive" % windows)
+            except OSError as e:
+                bad.append("%s: %s" % (windows, e.strerror))
+    check("%s: new files" % tag, not bad, "; ".join(bad[:5]) + (" ..." if len(bad) > 5 else "") if bad else
+          "%d files byte for byte as the new archives hold them" % count)
+    try:
+        with open(unix_path(prefix, shop["path"]), "rb") as f:
+            kept = hashlib.sha256(f.read()).hexdigest() == shop["sha256"]
+    except OSError:
+        kept = False
+    check("%s: the shop's file kept" % tag, kept, "%s %s" % (shop["path"], "as the shop left it" if kept else
+                                                              "is gone or was replaced"))
+    old = read_log_paths(old_dump)
+    dropped = [p for p in old if p.rstrip("\\").lower() not in carried and p.lower() != shop["path"].lower() and
+               p.lower().startswith((program_folder.lower(), database_folder.lower())) and
+               not p.lower().endswith("uninstall.log") and os.path.isfile(unix_path(prefix, p))]
+    check("%s: dropped files gone" % tag, not dropped,
+          "still there: " + "; ".join(dropped[:5]) + (" ..." if len(dropped) > 5 else "") if dropped else
+          "none of the previous release's %d recorded paths that the new archives no longer carry is left" % len(old))
+    entry = read_registry(prefix, "system.reg").get(ENTRY_KEY) or {}
+    check("%s: version" % tag, entry.get("DisplayVersion") == version,
+          "the entry says %r, the new setup is %s" % (entry.get("DisplayVersion"), version))
+
+
 def main(argv):
     if len(argv) >= 4 and argv[1] == "snapshot":
         with open(argv[3], "w", encoding="utf-8", errors="surrogateescape") as f:
@@ -356,13 +443,15 @@ def main(argv):
         version_resource(argv[2], argv[3])
     elif len(argv) == 11 and argv[1] == "installed":
         installed(*argv[2:])
-    elif len(argv) == 6 and argv[1] == "removed":
+    elif len(argv) in (6, 7) and argv[1] == "removed":
         removed(*argv[2:])
+    elif len(argv) == 6 and argv[1] == "shop-change":
+        shop_change(*argv[2:])
+    elif len(argv) == 11 and argv[1] == "upgraded":
+        upgraded(*argv[2:])
     else:
         print(__doc__, file=sys.stderr)
         return 2
-    for name, status, reason in results:
-        print("%s\t%s\t%s" % (name, status, reason.replace("\t", " ").replace("\n", " ")))
     return 0
 
 

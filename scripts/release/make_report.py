@@ -2,10 +2,15 @@
 """make_report.py OUT WORK -- the release kit's report.
 
 Reads what scripts/release.sh gathered in WORK (checks.tsv, facts.tsv,
-normalised-*.json) and the screenshots in OUT/screenshots, and writes
-OUT/report.json and OUT/report.html: one file, the screenshots inlined, no
-script and nothing fetched. The page is red at the top, naming the first
-failed check and why, when any check failed.
+expected.txt, normalised-*.json) and the screenshots in OUT/screenshots, and
+writes OUT/report.json and OUT/report.html: one file, the screenshots
+inlined, no script and nothing fetched. A check named in expected.txt that
+has no row is a failed check, "did not run". The page is red at the top,
+naming the first failed check and why and every check that did not run, when
+any check failed; a warning ("warn") does not fail the release.
+
+Exit code: 0 every check passed, 1 a check failed or did not run (the first
+lines on stderr say which), 2 the report could not be written.
 """
 import base64
 import html
@@ -27,6 +32,14 @@ def read_tsv(path, width):
 
 def main(out, work):
     checks = [{"name": n, "status": s, "reason": r} for n, s, r in read_tsv(os.path.join(work, "checks.tsv"), 3)]
+    expected = []
+    if os.path.exists(os.path.join(work, "expected.txt")):
+        with open(os.path.join(work, "expected.txt"), encoding="utf-8") as f:
+            expected = [line.rstrip("\n") for line in f if line.strip()]
+    ran = {c["name"] for c in checks}
+    missing = [name for name in expected if name not in ran]
+    for name in missing:
+        checks.append({"name": name, "status": "fail", "reason": "did not run"})
     facts = {k: v for k, v in read_tsv(os.path.join(work, "facts.tsv"), 2)}
     normalised = {}
     for kind in ("program", "database"):
@@ -40,6 +53,7 @@ def main(out, work):
         if os.path.exists(p):
             shots.append((page, p))
     failed = [c for c in checks if c["status"] == "fail"]
+    warnings = [c for c in checks if c["status"] == "warn"]
     passed = bool(checks) and not failed
 
     inputs = []
@@ -58,6 +72,8 @@ def main(out, work):
     data = {
         "result": "pass" if passed else "fail",
         "failed": failed,
+        "did_not_run": missing,
+        "warnings": warnings,
         "version": facts.get("version"),
         "mode": facts.get("mode"),
         "started": facts.get("started"),
@@ -69,6 +85,8 @@ def main(out, work):
         "signature": signature,
         "timings_ms": timings,
         "silent_exit_code": facts.get("silent_exit_code"),
+        "upgrade": {"previous": facts["previous"], "previous_sha256": facts.get("previous_sha256"),
+                    "checks": [c for c in checks if c["name"].startswith("upgrade ")]} if "previous" in facts else None,
         "checks": checks,
         "screenshots": ["screenshots/page%d.png" % page for page, _ in shots],
     }
@@ -85,17 +103,22 @@ body{font-family:sans-serif;margin:0 2em 2em;color:#222}
 #verdict.pass{background:#1b7f3b} #verdict.fail{background:#c0261d}
 table{border-collapse:collapse;margin:.5em 0 1.5em} td,th{border:1px solid #bbb;padding:.25em .6em;text-align:left;
 vertical-align:top} th{background:#eee} td.pass{background:#dff3e4} td.fail{background:#f9d6d3;font-weight:bold}
-td.skip{background:#eee} code{font-size:.9em;word-break:break-all}
+td.skip{background:#eee} td.warn{background:#fbe9b7;font-weight:bold} #verdict .more{font-size:.8em} code{font-size:.9em;word-break:break-all}
 .shots{display:grid;grid-template-columns:repeat(2,auto);gap:1em;justify-content:start}
 figure{margin:0} figure img{width:600px;height:400px;border:1px solid #999}
 </style></head><body>
 """]
     if passed:
-        parts.append('<div id="verdict" class="pass">Every check passed (%d checks).</div>\n' % len(checks))
+        parts.append('<div id="verdict" class="pass">Every check passed (%d checks%s).</div>\n' % (
+            len(checks), ", %d with a warning: %s" % (len(warnings), e(", ".join(w["name"] for w in warnings)))
+            if warnings else ""))
     elif failed:
-        parts.append('<div id="verdict" class="fail">FAILED: %s &mdash; %s%s</div>\n' % (
-            e(failed[0]["name"]), e(failed[0]["reason"]),
-            " (and %d more failed checks)" % (len(failed) - 1) if len(failed) > 1 else ""))
+        ran_failed = [c for c in failed if c["name"] not in missing]
+        top = ran_failed[0] if ran_failed else failed[0]
+        parts.append('<div id="verdict" class="fail">FAILED: %s &mdash; %s%s%s</div>\n' % (
+            e(top["name"]), e(top["reason"]),
+            " (and %d more failed checks)" % (len(ran_failed) - 1) if len(ran_failed) > 1 else "",
+            '<div class="more">did not run: %s</div>' % e(", ".join(missing)) if missing else ""))
     else:
         parts.append('<div id="verdict" class="fail">FAILED: no check ran</div>\n')
     parts.append("<h1>OrvanePelmoraSetup %s</h1>\n<p>Made %s by <code>scripts/release.sh</code>%s.</p>\n" % (
@@ -130,6 +153,17 @@ figure{margin:0} figure img{width:600px;height:400px;border:1px solid #999}
             e(c["name"]), e(c["status"]), e(c["status"]), e(c["reason"])))
     parts.append("</table>\n")
 
+    if data["upgrade"]:
+        parts.append("<h2>Upgrade over the previous release</h2>\n<p>The previous release <code>%s</code> "
+                     "(SHA-256 <code>%s</code>) installed silently, a database file changed as a shop would, "
+                     "this setup run over it through the wizard and silently, then the uninstaller:</p>\n"
+                     '<table><tr><th>Check</th><th>Result</th><th>Why</th></tr>\n' % (
+                         e(data["upgrade"]["previous"]), e(data["upgrade"]["previous_sha256"] or "")))
+        for c in data["upgrade"]["checks"]:
+            parts.append('<tr><td>%s</td><td class="%s">%s</td><td>%s</td></tr>\n' % (
+                e(c["name"]), e(c["status"]), e(c["status"]), e(c["reason"])))
+        parts.append("</table>\n")
+
     parts.append("<h2>The setup</h2>\n<table>\n")
     if data["setup"]:
         parts.append("<tr><th>File</th><td><code>OrvanePelmoraSetup.exe</code></td></tr>"
@@ -140,6 +174,11 @@ figure{margin:0} figure img{width:600px;height:400px;border:1px solid #999}
                            ("Valid until", "not_after"), ("Certificate SHA-256", "sha256"),
                            ("Time stamp server", "timestamp_server")):
             parts.append("<tr><th>%s</th><td>%s</td></tr>\n" % (label, e(signature.get(key) or "")))
+        # What the verification showed: a trusted chain, or integrity only.
+        for c in checks:
+            if c["name"] in ("the setup's signature", "the uninstaller's signature"):
+                parts.append('<tr><th>%s</th><td class="%s">%s</td></tr>\n' % (
+                    e(c["name"][0].upper() + c["name"][1:]), e(c["status"]), e(c["reason"])))
     else:
         parts.append("<tr><th>Signature</th><td>not signed (no <code>--sign</code>)</td></tr>\n")
     names = {"first_window_ms": "First window (start of the program to its painted window)",
@@ -160,8 +199,23 @@ figure{margin:0} figure img{width:600px;height:400px;border:1px solid #999}
     parts.append("</body></html>\n")
     with open(os.path.join(out, "report.html"), "w", encoding="utf-8") as f:
         f.write("".join(parts))
-    return 0
+    if passed:
+        for w in warnings:
+            print("release: warning: %s: %s" % (w["name"], w["reason"]), file=sys.stderr)
+        return 0
+    ran_failed = [c for c in failed if c["name"] not in missing]
+    if ran_failed:
+        print("release: FAILED: %s: %s" % (ran_failed[0]["name"], ran_failed[0]["reason"]), file=sys.stderr)
+    if missing:
+        print("release: did not run: %s" % ", ".join(missing), file=sys.stderr)
+    if not checks:
+        print("release: FAILED: no check ran", file=sys.stderr)
+    return 1
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    try:
+        sys.exit(main(sys.argv[1], sys.argv[2]))
+    except Exception as error:  # the kit must not take a broken report for a verdict
+        print("make_report.py: %s: %s" % (type(error).__name__, error), file=sys.stderr)
+        sys.exit(2)

@@ -2,14 +2,21 @@
 """Rewrites a payload archive into the form the setup's extraction accepts,
 without touching any entry's data.
 
-    normalise_zip.py IN OUT [--uninstaller FILE] [--changes FILE.json]
+    normalise_zip.py IN OUT [--uninstaller FILE] [--names-are-gbk] [--changes FILE.json]
 
 - A folder entry is put ahead of the first entry inside it wherever one is
   missing (made anew) or comes later (moved up), at every level.
 - A name flagged UTF-8 (flag bit 11), or carrying Info-ZIP's Unicode Path
   field for its bytes, is stored as GBK when every character has a GBK form;
   otherwise the archive is refused, naming the entry and the character.
-  Unflagged names stay the bytes they are (ASCII, or GBK already).
+  Unflagged names stay the bytes they are (ASCII, or GBK already); but an
+  unflagged name with bytes outside ASCII that reads as UTF-8 is refused
+  (archivers that write UTF-8 without the flag: as GBK it would install
+  under a garbled name), unless --names-are-gbk says the names are GBK.
+- Two entries of one name, as Windows matches names (ASCII case folded, '/'
+  and '\\' alike, a folder's trailing '/' aside), are refused: a first
+  installation would keep one of them and a repair the other. Two folder
+  entries of one name are merged into the first.
 - With --uninstaller, FILE becomes the root entry Orvane_Uninstall.exe,
   replacing one of that name (any ASCII case) where it is.
 
@@ -18,7 +25,8 @@ copied as they are; only the headers are written anew (no data descriptors,
 no Unicode Path fields, offsets recomputed).
 
 Prints one line per change. Exit codes: 0 written (changed or not);
-3 refused (a name without a GBK form; nothing written); 4 the file is not an
+3 refused (a name without a GBK form, UTF-8 without the flag, a name twice;
+each refusal names the entry; nothing written); 4 the file is not an
 archive this tool can rewrite (ZIP64, encrypted or damaged): OUT is then a
 byte-for-byte copy and the payload check names the rule it breaks.
 """
@@ -56,6 +64,24 @@ def gbk_units(raw):
 def fold(raw):
     """ASCII case folding over GBK bytes (trail bytes are left alone)."""
     return b"".join(u.lower() if len(u) == 1 else u for u in gbk_units(raw))
+
+
+def same_name_key(raw):
+    """The name as Windows matches it: ASCII case folded, '\\' as '/' (not a
+    GBK trail byte), without a folder's trailing '/'."""
+    return b"".join(b"/" if u == b"\\" else u.lower() if len(u) == 1 else u for u in gbk_units(raw)).rstrip(b"/")
+
+
+def unflagged_utf8(raw):
+    """True when a name carrying no UTF-8 mark has bytes outside ASCII that
+    read as UTF-8."""
+    if all(b < 0x80 for b in raw):
+        return False
+    try:
+        raw.decode("utf-8", errors="strict")
+    except UnicodeDecodeError:
+        return False
+    return True
 
 
 def folder_levels(raw):
@@ -153,7 +179,7 @@ def dos_time(seconds):
     return (t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec // 2), ((year - 1980) << 9) | (t.tm_mon << 5) | t.tm_mday
 
 
-def normalise(data, uninstaller=None):
+def normalise(data, uninstaller=None, names_are_gbk=False):
     """Returns (new archive bytes, changes, refusals)."""
     entries, archive_comment = read_entries(data)
     changes, refusals = [], []
@@ -168,6 +194,10 @@ def normalise(data, uninstaller=None):
         e["extra"] = join_extra([f for f in split_extra(e["extra"]) if f[0] not in drop])
         e["local_extra"] = join_extra([f for f in split_extra(e["local_extra"]) if f[0] not in drop])
         if text is None:
+            if not names_are_gbk and unflagged_utf8(e["name"]):
+                refusals.append("entry '%s': the name is UTF-8 but not flagged as UTF-8 (flag bit 11); zip it with "
+                                "a tool that sets the flag, or pass --names-are-gbk if the names really are GBK"
+                                % e["name"].decode("utf-8"))
             continue
         gbk = to_gbk(text, refusals, text)
         if gbk is None:
@@ -185,8 +215,6 @@ def normalise(data, uninstaller=None):
                 changes.append("name '%s': ASCII, %s cleared" % (text, how))
         e["name"] = gbk
         e["flags"] &= ~FLAG_UTF8
-    if refusals:
-        return None, changes, refusals
 
     if uninstaller is not None:
         with open(uninstaller, "rb") as f:
@@ -208,6 +236,20 @@ def normalise(data, uninstaller=None):
         else:
             changes.append("root entry '%s' added: this project's uninstaller (%d bytes)" % (UNINSTALLER, len(body)))
             entries.append(ours)
+
+    # One name, one entry (two folder entries of one name are merged below).
+    seen = {}
+    for e in entries:
+        key = same_name_key(e["name"])
+        first = seen.get(key)
+        if first is None:
+            seen[key] = e
+        elif not (first["name"].endswith(b"/") and e["name"].endswith(b"/")):
+            refusals.append("entry '%s': the same name as entry '%s' (Windows matches names without regard to "
+                            "ASCII case, '/' and '\\' alike): a first installation keeps one, a repair the other"
+                            % (display(e["name"]), display(first["name"])))
+    if refusals:
+        return None, changes, refusals
 
     # Folder entries ahead of their contents.
     folders = {}
@@ -259,6 +301,8 @@ def normalise(data, uninstaller=None):
 def main(argv):
     args = argv[1:]
     uninstaller = changes_file = None
+    names_are_gbk = "--names-are-gbk" in args
+    args = [a for a in args if a != "--names-are-gbk"]
     if "--uninstaller" in args:
         i = args.index("--uninstaller")
         uninstaller = args[i + 1]
@@ -275,7 +319,7 @@ def main(argv):
         data = f.read()
     record = {"archive": source, "changes": [], "refused": [], "rewritten": False}
     try:
-        new, changes, refusals = normalise(data, uninstaller)
+        new, changes, refusals = normalise(data, uninstaller, names_are_gbk)
     except NotRewritable as why:
         shutil.copyfile(source, target)
         record["not_rewritten"] = str(why)

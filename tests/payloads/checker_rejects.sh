@@ -25,6 +25,11 @@ case "$case" in
     expect='rule "no encryption" broken by entry '"'Pelmora_System.exe'"
     # The root files are there, only encrypted: no claim that they are missing.
     unexpected='the six root files present' ;;
+  duplicate_names)
+    # Two names Windows takes as one (the tree is on a case-sensitive disk).
+    echo one > README-DUP.TXT && echo two > readme-dup.txt
+    zip -q -X ../bad.zip $all README-DUP.TXT readme-dup.txt
+    expect='rule "each name once" broken by entry '"'readme-dup.txt'" ;;
   bzip2)
     zip -q -X -Z bzip2 ../bad.zip $all
     expect='rule "methods 0 or 8 only" broken by entry '"'sub/data.bin'" ;;

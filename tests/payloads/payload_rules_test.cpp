@@ -145,6 +145,17 @@ TEST(PayloadRules, RefuseOneArchivePerRuleNamingRuleAndEntry) {
       {"parent reference", {{"../evil.dll"}}, payloads::check::kRuleSafeNames, "../evil.dll"},
       {"drive letter", {{"C:/evil.dll"}}, payloads::check::kRuleSafeNames, "C:/evil.dll"},
       {"UTF-8 name", {{"\xE6\x8A\xA5.txt", 0, 0x0800}}, payloads::check::kRuleGbkNames, "\xE6\x8A\xA5.txt"},
+      // One name on Windows: a first installation keeps one, a repair the other.
+      {"names differing in ASCII case", {{"README-DUP.TXT"}, {"readme-dup.txt"}}, payloads::check::kRuleUniqueNames,
+       "readme-dup.txt"},
+      {"root file twice", {{"pelmora_system.EXE"}}, payloads::check::kRuleUniqueNames, "pelmora_system.EXE"},
+      {"'\\' and '/' alike", {{"sub/"}, {"sub/a.txt"}, {"SUB\\A.TXT"}}, payloads::check::kRuleUniqueNames,
+       "SUB\\A.TXT"},
+      {"a file and a folder", {{"data"}, {"DATA/"}}, payloads::check::kRuleUniqueNames, "DATA/"},
+      {"folder entry twice", {{"Help/"}, {"help/"}}, payloads::check::kRuleUniqueNames, "help/"},
+      {"GBK names, ASCII case aside",
+       {{"\xB1\xA8\xB1\xED/"}, {"\xB1\xA8\xB1\xED/A.grf"}, {"\xB1\xA8\xB1\xED/a.GRF"}},
+       payloads::check::kRuleUniqueNames, "\xB1\xA8\xB1\xED/a.GRF"},
       // Names Windows refuses or changes: they would fail half-way through an
       // installation, or land under another name than the log records.
       {"wildcard", {{"a*.txt"}}, payloads::check::kRuleSafeNames, "a*.txt"},

@@ -127,6 +127,19 @@ class InstallChecks(unittest.TestCase):
         for name, (status, reason) in results.items():
             self.assertEqual(status, "pass", (name, reason))
 
+    def test_a_crash_keeps_the_checks_made_before_it(self):
+        # The checks stream out as they are made: a crash half-way (here
+        # before the shortcuts) leaves the rows before it and a non-zero exit
+        # code, from which the kit names the rest as not run.
+        done = subprocess.run([sys.executable, CHECK, "installed", "t", self.prefix.root, self.program_zip,
+                               self.database_zip, DRIVER, "1.2.3", PROGRAM_FOLDER, DATABASE_FOLDER, self.dump],
+                              capture_output=True, text=True, env=dict(os.environ, RELEASE_TEST_CRASH_AT="t: shortcuts"))
+        self.assertNotEqual(done.returncode, 0, done.stdout)
+        self.assertIn("RELEASE_TEST_CRASH_AT", done.stderr)
+        rows = [line.split("\t")[:2] for line in done.stdout.splitlines()]
+        self.assertEqual(rows, [["t: program files", "pass"], ["t: database files", "pass"],
+                                ["t: uninstall.log records", "pass"]])
+
     def test_each_fault_is_named(self):
         # A file whose bytes differ, a missing database folder, a component not
         # registered, another version in the entry, the driver not installed.

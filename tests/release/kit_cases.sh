@@ -13,6 +13,17 @@
 #                      the entry and the character
 #   broken_rule        the program archive lacks ReportX.ocx: refused with the
 #                      payload check's message
+#   odd_names          one more entry named in UTF-8 without the UTF-8 flag and
+#                      two names Windows takes as one: refused, naming them
+#   vendor_files       --out holding a vendor's files: refused and untouched
+#                      when it is no release of the kit; after a release, a
+#                      second run into it keeps the vendor's files put there
+#   stage_dies         a stage stops half-way (RELEASE_TEST_CRASH_AT): exit 1,
+#                      and the checks it did not make are named as failed
+#   self_signed        signed with a self-signed certificate: the signature
+#                      row is a warning, "integrity only"; the same file
+#                      against a trust store holding that certificate passes,
+#                      and changed after signing it fails
 # In the accepted cases the raw archive is refused by payload_check (so the
 # normalising is what makes it pass) and every entry of the normalised archive
 # holds the input's bytes (read with Python's zipfile), the uninstaller aside.
@@ -32,6 +43,7 @@ with zipfile.ZipFile(source) as z:
     items = [(i, z.read(i)) for i in z.infolist()]
 def name_of(i):
     return i.filename if i.flag_bits & 0x800 else i.filename.encode("cp437").decode("gbk")
+unflagged = []
 with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as out:
     for info, data in items:
         if mode == "drop_reportx" and info.filename.lower() == "reportx.ocx":
@@ -47,6 +59,23 @@ with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as out:
         out.writestr(zipfile.ZipInfo("文档/", (2026, 1, 2, 3, 4, 6)), b"")
     if mode == "no_gbk":
         out.writestr(zipfile.ZipInfo("文档/表情😀.txt", (2026, 1, 2, 3, 4, 6)), b"smile")
+    if mode == "odd_names":
+        # As some archivers write them: UTF-8 bytes, no flag (cleared below).
+        out.writestr(zipfile.ZipInfo("报表/月度汇总.txt", (2026, 1, 2, 3, 4, 6)), b"monthly")
+        unflagged.append("报表/月度汇总.txt".encode("utf-8"))
+        out.writestr(zipfile.ZipInfo("README-DUP.TXT", (2026, 1, 2, 3, 4, 6)), b"one")
+        out.writestr(zipfile.ZipInfo("readme-dup.txt", (2026, 1, 2, 3, 4, 6)), b"two")
+if unflagged:
+    import struct
+    data = bytearray(open(target, "rb").read())
+    for sig, flag_at, name_len_at, name_at in ((b"PK\x03\x04", 6, 26, 30), (b"PK\x01\x02", 8, 28, 46)):
+        at = data.find(sig)
+        while at >= 0:
+            n = struct.unpack_from("<H", data, at + name_len_at)[0]
+            if bytes(data[at + name_at:at + name_at + n]) in unflagged:
+                struct.pack_into("<H", data, at + flag_at, struct.unpack_from("<H", data, at + flag_at)[0] & ~0x800)
+            at = data.find(sig, at + 4)
+    open(target, "wb").write(data)
 EOF
 }
 
@@ -84,13 +113,27 @@ case $case in
     expect_accepted=0
     expect_failed="payload rules: program"
     expect_reason="rule \"the six root files present\" broken by entry 'ReportX.ocx'" ;;
+  odd_names)
+    make_archive "$program" "$work/in/program.zip" odd_names
+    cp "$database" "$work/in/database.zip"
+    expect_accepted=0
+    expect_failed="normalise the program archive"
+    expect_reason="entry '报表/月度汇总.txt': the name is UTF-8 but not flagged as UTF-8"
+    expect_reason2="entry 'readme-dup.txt': the same name as entry 'README-DUP.TXT'" ;;
+  vendor_files|stage_dies|self_signed)
+    cp "$program" "$work/in/program.zip" && cp "$database" "$work/in/database.zip" || exit 2 ;;
   *) echo "unknown case $case"; exit 2 ;;
 esac
+kit() {  # kit <out> [option...]: a --check-only run on the archives in $work/in
+  local out=$1; shift
+  "$src/scripts/release.sh" --check-only --program "$work/in/program.zip" --database "$work/in/database.zip" \
+    --driver "$driver" --out "$out" "$@" >"$work/kit.out" 2>&1
+  rc=$?
+  cat "$work/kit.out"
+}
+case $case in vendor_files|stage_dies|self_signed) . "$(dirname "$0")/kit_case_$case.sh"; exit $? ;; esac
 
-"$src/scripts/release.sh" --check-only --program "$work/in/program.zip" --database "$work/in/database.zip" \
-  --driver "$driver" --out "$work/out" >"$work/kit.out" 2>&1
-rc=$?
-cat "$work/kit.out"
+kit "$work/out"
 [ -f "$work/out/report.html" ] && [ -f "$work/out/report.json" ] || fail "no report (exit code $rc)"
 
 if [ $expect_accepted = 1 ]; then
@@ -99,7 +142,7 @@ if [ $expect_accepted = 1 ]; then
   raw=$("$wine_run" "$checker" program "Z:$work/in/program.zip" 2>&1)
   printf '%s\n' "$raw" | grep -qF "rule \"$raw_rule\"" || fail "the raw program archive is not refused for '$raw_rule': $raw"
   python3 - "$work" "$expect_change" "$expect_change2" <<'EOF' || exit 1
-import html as markup, json, sys, zipfile
+import glob, html as markup, json, sys, zipfile
 work, expect_change, expect_change2 = sys.argv[1:4]
 report = json.load(open(work + "/out/report.json", encoding="utf-8"))
 assert report["result"] == "pass", report["failed"]
@@ -119,7 +162,7 @@ def entries(path):
         return out
 for kind in ("program", "database"):
     before = entries("%s/in/%s.zip" % (work, kind))
-    after = entries("%s/out/work/payloads/%s.zip" % (work, kind))
+    after = entries(glob.glob("%s/out/work.*/payloads/%s.zip" % (work, kind))[0])
     for name, (is_dir, data, _, when) in before.items():
         if name.lower() == "orvane_uninstall.exe":
             continue
@@ -132,14 +175,15 @@ print("normalised archives hold the input's entries, byte for byte")
 EOF
 else
   [ $rc = 1 ] || fail "expected exit code 1, got $rc"
-  python3 - "$work" "$expect_failed" "$expect_reason" <<'EOF' || exit 1
+  python3 - "$work" "$expect_failed" "$expect_reason" "${expect_reason2:-}" <<'EOF' || exit 1
 import json, sys
-work, expect_failed, expect_reason = sys.argv[1:4]
+work, expect_failed, expect_reason, expect_reason2 = sys.argv[1:5]
 report = json.load(open(work + "/out/report.json", encoding="utf-8"))
 assert report["result"] == "fail"
 first = report["failed"][0]
 assert first["name"] == expect_failed, first
 assert expect_reason in first["reason"], first
+assert expect_reason2 in first["reason"], first
 html = open(work + "/out/report.html", encoding="utf-8").read()
 top = html[html.index("<body>"):html.index("<h1>")]
 assert 'id="verdict" class="fail"' in top and expect_failed in top, top
