@@ -468,8 +468,9 @@ TEST_F(SecondRun, AnOlderSetupIsRefusedOverANewerInstallationUnlessAllowed) {
   EXPECT_EQ(entry_text("InstallLocation"), program_);
 }
 
-// A folder is what it is, not how it is spelled: the installation's folder
-// given by its 8.3 alias is the installed one. With a program running from
+// A folder is what it is, not how it is spelled: a folder typed by its 8.3
+// alias is installed into and recorded by its long name, and given so again
+// it is the installed one. With a program running from
 // it, the setup ends with 7 and the uninstaller started by that spelling
 // knows its installation and ends with 7 too; once it has ended the setup
 // repairs the installation, which keeps its long name in the entry.
@@ -477,11 +478,19 @@ TEST_F(SecondRun, TheInstalledFolderByIts83SpellingIsTheSameFolder) {
   const std::string temp = w_.dir();
   program_ = w_.dir() + "PelmoraShopLong\\";
   data_ = program_ + "mysql\\";
-  ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, w_.dir() + "install.log", temp), 0u);
-  const std::string resident = data_ + "bin\\resident.exe";
-  start_resident(resident);
+  // The folder exists (empty) before the first run, so it has an 8.3
+  // spelling to type: the installation records its long name all the same.
+  ASSERT_TRUE(CreateDirectoryA(program_.c_str(), nullptr));
   const std::string short_program = short_spelling(program_);
   ASSERT_NE(short_program.find('~'), std::string::npos) << short_program << ": no 8.3 spelling to test with";
+  const std::string install_log = w_.dir() + "install.log";
+  ASSERT_EQ(silent_setup(automation::setup_exe_path(), short_program, install_log, temp), 0u);
+  EXPECT_EQ(entry_text("InstallLocation"), program_);
+  EXPECT_EQ(entry_text("DatabaseFolder"), data_);
+  EXPECT_EQ(machine_checks::log_records(program_ + "uninstall.log").front().path, program_);
+  EXPECT_TRUE(has_line_containing(log_lines(install_log), "程序文件夹：" + program_ + "；数据库文件夹：" + data_ + "；"));
+  const std::string resident = data_ + "bin\\resident.exe";
+  start_resident(resident);
   const auto before = file_facts(program_);
 
   const std::string log = w_.dir() + "short.log";
