@@ -372,7 +372,7 @@ TEST_F(SecondRun, RunningProgramsAndTheOtherProgramStopEveryRunBeforeItChangesAn
 // other folders end with 9 and touch nothing (no second folder, no new
 // entry), the log naming the installed folder; the wizard's pages 2 and 3
 // start with the installed folders and page 4 refuses another one with a box
-// naming it.
+// naming it, but takes the installed one by its 8.3 spelling.
 TEST_F(SecondRun, AnotherFolderIsRefusedAndTheWizardOffersTheInstalledOnes) {
   const std::string temp = w_.dir();
   ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, w_.dir() + "install.log", temp), 0u);
@@ -418,6 +418,15 @@ TEST_F(SecondRun, AnotherFolderIsRefusedAndTheWizardOffersTheInstalledOnes) {
   EXPECT_NE(box.text.find(program_), std::string::npos) << box.text;
   ASSERT_TRUE(w_.setup().answer(box, IDOK));
   EXPECT_TRUE(wait_until([&] { return w_.shown_page() == 2; }));
+  // The installed folder by its 8.3 spelling is the installed folder: page 4
+  // comes, with no box.
+  const std::string short_program = short_spelling(program_);
+  ASSERT_NE(short_program.find('~'), std::string::npos) << short_program;
+  ASSERT_TRUE(w_.type(wizard::ids::kProgramFolderEdit, short_program));
+  ASSERT_TRUE(w_.next_to(3));
+  ASSERT_TRUE(w_.post_next());
+  EXPECT_TRUE(wait_until([&] { return w_.shown_page() == 4; }));
+  EXPECT_FALSE(w_.setup().wait_for_message_box(&box, 0));
   TerminateProcess(w_.setup().process(), 0);
   DWORD code = 0;
   ASSERT_TRUE(w_.setup().wait_for_exit(&code));
