@@ -1,6 +1,7 @@
 #include "install/kept_files.h"
 
 #include "install/path_rules.h"
+#include "install/real_paths.h"
 #include "platform/file_crc.h"
 #include "platform/file_entry.h"
 
@@ -29,9 +30,11 @@ bool keep_changed_file(const std::string& target, uint64_t size, uint32_t crc32)
   file.plain_file = entry.open(target) && entry.facts(&facts) && !facts.link && !facts.folder;
   file.last_write = facts.last_write;
   entry.close();
-  file.inside_earlier = g_earlier_found && (is_inside(target, g_earlier.program_folder) ||
+  // By what the paths name: an earlier entry may spell its folder by an 8.3
+  // alias, this run the long name, or the other way round.
+  file.inside_earlier = g_earlier_found && (really_inside(target, g_earlier.program_folder) ||
                                             (!g_earlier.database_folder.empty() &&
-                                             is_inside(target, g_earlier.database_folder)));
+                                             really_inside(target, g_earlier.database_folder)));
   const bool changed = changed_since_installed(file, g_earlier.file_times, [&] {
     return platform::file_matches_size_and_crc32(target, size, crc32);
   });

@@ -3,6 +3,7 @@
 #include "install/path_rules.h"
 #include "platform/lead_bytes.h"
 #include "platform/files.h"
+#include "platform/long_path.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 
@@ -60,7 +61,11 @@ bool make_program_folder(const std::string& folder) {
   std::string path = folder;
   while (!path.empty() && platform::last_backslash_position(path, platform::gbk_lead_bytes()) == path.size() - 1)
     path.pop_back();
-  return make_levels(path, program_folder_access(folder, program_files_folders()));
+  // Inside Program Files by what the paths name, not how they are spelled
+  // ("C:\PROGRA~1\Pelmora" is inside "C:\Program Files").
+  std::vector<std::string> roots;
+  for (const std::string& root : program_files_folders()) roots.push_back(platform::real_long_path(root));
+  return make_levels(path, program_folder_access(platform::real_long_path(folder), roots));
 }
 
 bool lets_others_write(const std::vector<platform::AccessEntry>& entries, bool null_list) {

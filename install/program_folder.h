@@ -24,7 +24,8 @@ std::vector<std::string> program_files_folders();
 std::string program_folder_access(const std::string& folder, const std::vector<std::string>& program_files);
 
 // MakeFolderPath for the program folder: every missing level created with
-// program_folder_access(folder, program_files_folders()) in the creating call
+// program_folder_access(folder, program_files_folders()), both in their real
+// long form (platform/long_path.h), in the creating call
 // (each level down from the first missing one, so none is ever open to other
 // users). True when the folder exists on return.
 bool make_program_folder(const std::string& folder);

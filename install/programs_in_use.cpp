@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "install/path_rules.h"
+#include "platform/long_path.h"
 #include "platform/lead_bytes.h"
 #include "platform/running_programs.h"
 #include "platform/text.h"
@@ -11,10 +12,18 @@ namespace install {
 
 std::vector<std::string> programs_in_folders(const std::string& program_folder, const std::string& database_folder) {
   std::vector<std::string> found;
+  // The folders once in their real long form; a program's path by text
+  // first, then (only when that does not place it) by its own real form.
+  const std::string real_program = program_folder.empty() ? "" : platform::real_long_path(program_folder);
+  const std::string real_database = database_folder.empty() ? "" : platform::real_long_path(database_folder);
+  auto inside_either = [&](const std::string& path, const std::string& program, const std::string& database) {
+    return (!program.empty() && is_inside(path, program)) || (!database.empty() && is_inside(path, database));
+  };
   for (const platform::RunningProgram& p : platform::running_programs()) {
-    const bool inside = (!program_folder.empty() && is_inside(p.path, program_folder)) ||
-                        (!database_folder.empty() && is_inside(p.path, database_folder));
-    if (inside) found.push_back(p.path);
+    if (inside_either(p.path, program_folder, database_folder) ||
+        inside_either(p.path, real_program, real_database) ||
+        inside_either(platform::real_long_path(p.path), real_program, real_database))
+      found.push_back(p.path);
   }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());

@@ -11,7 +11,9 @@ namespace install {
 // The program files (full paths) of the processes running now whose program
 // file lies inside program_folder or database_folder (an empty folder is
 // skipped); paths are compared whole, component by component, ASCII letters
-// alike in either case (path_rules.h). This process is never listed. Sorted,
+// alike in either case (path_rules.h), each also in its real long form
+// (platform/long_path.h), so a folder given by its 8.3 alias or a program
+// started through one is found. This process is never listed. Sorted,
 // each path once.
 std::vector<std::string> programs_in_folders(const std::string& program_folder, const std::string& database_folder);
 

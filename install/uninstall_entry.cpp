@@ -7,6 +7,7 @@
 #include "install/kept_files.h"
 #include "install/log_records.h"
 #include "install/path_rules.h"
+#include "install/version_order.h"
 #include "platform/file_entry.h"
 #include "platform/os_error.h"
 #include "platform/registry.h"
@@ -20,6 +21,7 @@ namespace install {
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OrvanePelmora";
 const char kProgramFile[] = "Pelmora_System.exe";
 const char kUninstallerFile[] = "Orvane_Uninstall.exe";
+const char kDisplayVersion[] = PELMORA_DISPLAY_VERSION;
 
 namespace {
 
@@ -91,7 +93,11 @@ bool write_uninstall_entry(const std::string& program_folder, const std::string&
   // A key left by an earlier installation must not lend this one its values.
   platform::registry_delete_key(kRoot, k);
   text("DisplayName", "Pelmora 收银管理系统");
-  text("DisplayVersion", PELMORA_DISPLAY_VERSION);
+  text("DisplayVersion", kDisplayVersion);
+  uint32_t version[4];
+  parse_version(kDisplayVersion, version);
+  number("VersionMajor", version[0]);
+  number("VersionMinor", version[1]);
   text("Publisher", "Orvane");
   text("InstallLocation", program_folder);
   text("InstallDate", today_yyyymmdd());
@@ -116,6 +122,7 @@ bool read_uninstall_entry(UninstallEntry* entry) {
       entry->program_folder.empty())
     return false;
   platform::registry_get_text(kRoot, k, kDatabaseFolderValue, &entry->database_folder);
+  platform::registry_get_text(kRoot, k, "DisplayVersion", &entry->version);
   platform::registry_get_text(kRoot, k, kDesktopLinkValue, &entry->shortcuts.desktop_link);
   platform::registry_get_text(kRoot, k, kProgramsLinkValue, &entry->shortcuts.programs_link);
   platform::registry_get_text(kRoot, k, kGroupFolderValue, &entry->shortcuts.group_folder);

@@ -17,6 +17,9 @@ extern const char kUninstallKey[];
 // File names in the program folder.
 extern const char kProgramFile[];     // the shop program the shortcuts start
 extern const char kUninstallerFile[];  // the uninstaller
+// This setup's version, "major.minor.patch" (the project's version), as the
+// entry's DisplayVersion gives it.
+extern const char kDisplayVersion[];
 
 // The shortcuts page 6 made; each empty when not made.
 struct ShortcutsMade {
@@ -28,6 +31,7 @@ struct ShortcutsMade {
 struct UninstallEntry {
   std::string program_folder;   // InstallLocation, ends with a backslash
   std::string database_folder;  // ends with a backslash
+  std::string version;          // DisplayVersion; empty when missing
   ShortcutsMade shortcuts;
   // Last-write times (UTC FILETIME) the unpacked files had when the setup
   // finished, sorted, each once: a file whose time is not among them has been
@@ -36,7 +40,8 @@ struct UninstallEntry {
 };
 
 // After the components are registered: writes the key with DisplayName,
-// DisplayVersion, Publisher, InstallLocation, UninstallString,
+// DisplayVersion (kDisplayVersion), VersionMajor and VersionMinor (its first
+// two numbers, DWORDs), Publisher, InstallLocation, UninstallString,
 // QuietUninstallString (... /S), DisplayIcon, EstimatedSize (KB of the
 // unpacked files), InstallDate, NoModify, NoRepair, and the values above. The
 // file times and size come from the files the log names inside the two

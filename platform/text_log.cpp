@@ -45,14 +45,25 @@ std::wstring final_path_of_handle(HANDLE h) {
   return path;
 }
 
-// True when the path as given and the handle's real place are one text, but
-// for the case of letters (and '/' for a backslash).
+// True when the path as given (its 8.3 aliases in long form) and the
+// handle's real place are one text, but for the case of letters (and '/' for
+// a backslash).
 bool names_same_file(const std::string& given, const std::wstring& real) {
   wchar_t full[MAX_PATH * 2];
   const DWORD size = sizeof full / sizeof full[0];
-  const DWORD n = GetFullPathNameW(wide_name(given).c_str(), size, full, nullptr);
+  DWORD n = GetFullPathNameW(wide_name(given).c_str(), size, full, nullptr);
   if (n == 0 || n >= size || real.empty()) return false;
-  return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, full, static_cast<int>(n), real.data(),
+  // The file exists by now: a level given by its 8.3 alias is compared by its
+  // long name, as the real place names it (only names change, no link is
+  // resolved: the levels were checked for links already).
+  wchar_t long_form[MAX_PATH * 2];
+  const DWORD long_n = GetLongPathNameW(full, long_form, size);
+  const wchar_t* compared = full;
+  if (long_n != 0 && long_n < size) {
+    compared = long_form;
+    n = long_n;
+  }
+  return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, compared, static_cast<int>(n), real.data(),
                         static_cast<int>(real.size())) == CSTR_EQUAL;
 }
 

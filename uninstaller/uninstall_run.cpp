@@ -6,6 +6,7 @@
 #include "install/one_at_a_time.h"
 #include "install/path_rules.h"
 #include "install/programs_in_use.h"
+#include "install/real_paths.h"
 #include "install/uninstall_entry.h"
 #include "platform/file_entry.h"
 #include "platform/files.h"
@@ -88,11 +89,12 @@ class Run {
   }
 
   // The checks both processes make before anything is touched: the registry
-  // entry exists and names the folder the log lies in, and the log reads
+  // entry exists and names the folder the log lies in (by what the paths name,
+  // real_paths.h: the uninstaller may be started by an 8.3 spelling), and the log reads
   // whole with the same program folder first. Returns 0 or the exit code.
   int check(const std::string& program_folder, Checked* out) {
     if (!install::read_uninstall_entry(&out->entry) ||
-        !install::same_path(program_folder, out->entry.program_folder))
+        !install::same_real_path(program_folder, out->entry.program_folder))
       return kExitNotInstalled;
     out->program_folder = install::canonical_path(out->entry.program_folder);
     const std::string log_path = install::uninstall_log_path(out->program_folder + "\\");
@@ -102,7 +104,7 @@ class Run {
       case install::LogReadResult::kMissing: note(why); return kExitLogUnusable;
       case install::LogReadResult::kDamaged: note(why); return kExitLogUnusable;
     }
-    if (!install::same_path(out->records.front().path, out->entry.program_folder)) {
+    if (!install::same_real_path(out->records.front().path, out->entry.program_folder)) {
       note("uninstall.log 的第一条记录不是安装目录：" + out->records.front().path);
       return kExitLogUnusable;
     }

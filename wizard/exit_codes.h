@@ -15,6 +15,7 @@ enum ExitCode : int {
   kExitDriverFailed = 6,      // the driver package's installation failed
   kExitProgramsRunning = 7,   // programs are running from the installation's folders; nothing touched
   kExitInstalledIncomplete = 8,  // installed, but a component, a shortcut or the uninstall entry is missing
+  kExitOtherInstallation = 9,    // installed in other folders, or a newer version is installed; nothing touched
 };
 
 }  // namespace wizard

@@ -3,6 +3,7 @@
 #include "platform/step_times.h"
 #include "platform/ui/toolkit.h"
 #include "wizard/command_line.h"
+#include "wizard/installation.h"
 #include "wizard/layout.h"
 #include "wizard/navigation.h"
 #include "wizard/setup_check.h"
@@ -27,6 +28,21 @@ void ReleaseGlobals() {
   }
 }
 
+namespace {
+
+// The pages' presets: the command line's, but the folders of an installation
+// already on the machine instead of /D= and /DATA= (page 4 refuses others).
+SetupOptions page_presets() {
+  SetupOptions presets = g_command_line;
+  if (Installed().found) {
+    presets.program_folder = Installed().program_folder;
+    presets.database_folder = Installed().database_folder;
+  }
+  return presets;
+}
+
+}  // namespace
+
 int StartUp() {
   WorkFolderKey = kWorkFolderKey;
   // Seeding, the temporary folder, the drawn number and the digest chain
@@ -36,13 +52,13 @@ int StartUp() {
   platform::ui::enable_visual_style(1);
   platform::ui::set_events(wizard_events());
   platform::ui::WindowSpec spec = wizard_window_spec();
-  apply_presets(g_command_line, &spec);
+  apply_presets(page_presets(), &spec);
   platform::ui::show_window_modal(spec);
   return 0;
 }
 
 void WizardCreated() {
-  show_preset_free_space(g_command_line);
+  show_preset_free_space(page_presets());
   CurrentPage = 0;
   // flag1 is CurrentPage, 0, so this is a step back from page 0, floored
   // there: page 0 is entered.

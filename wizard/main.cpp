@@ -8,6 +8,7 @@
 #include "wizard/exit_codes.h"
 #include "wizard/globals.h"
 #include "wizard/install_pages.h"
+#include "wizard/installation.h"
 #include "wizard/run_log.h"
 #include "wizard/setup_check.h"
 #include "wizard/single_setup.h"
@@ -43,6 +44,10 @@ int main() {
   // What the payload check finds goes into the log, once one is made.
   wizard::hold_os_failures();
 
+  // The installation already on the machine decides the folders (and whether
+  // this setup's version may go over it).
+  wizard::FindInstallation();
+
   // ---- The unattended run: the payload check before anything else (a
   // damaged setup file stops here, having created nothing), then pages 5 to 7
   // without a window. ----------------------------------------------------------
@@ -60,6 +65,17 @@ int main() {
     return code;
   }
   // ---------------------------------------------------------------------------
+
+  // The wizard over a newer installation: a box says so, before any window,
+  // and the run ends with nothing touched but the /LOG= file.
+  if (const std::string refusal = wizard::version_refusal(wizard::Installed(), wizard::g_command_line.allow_downgrade);
+      !refusal.empty()) {
+    wizard::start_run_log(wizard::g_command_line.log_file, "安装向导", arguments);
+    wizard::g_run_log.line(refusal);
+    wizard::log_exit_code(wizard::kExitOtherInstallation);
+    platform::ui::message_box(refusal, platform::ui::kMbIconExclamation, "向导提示！");
+    return wizard::kExitOtherInstallation;
+  }
 
   // The wizard: the payload check runs on a thread of its own, started here;
   // the window does not wait for it (the thread reads the payloads once the

@@ -8,6 +8,7 @@
 #include "wizard/folder_pages.h"
 #include "wizard/globals.h"
 #include "wizard/install_pages.h"
+#include "wizard/installation.h"
 #include "wizard/page_table.h"
 #include "wizard/run_log.h"
 #include "wizard/setup_check.h"
@@ -16,10 +17,31 @@ namespace wizard {
 
 namespace {
 
-// Page 4, before its row: the folders as typed, whichever page last set them.
-void capture_folders() {
-  AppFolder = platform::ui::get_text(ids::kProgramFolderEdit);
-  DataFolder = platform::ui::get_text(ids::kDatabaseFolderEdit);
+// Page 4, before its row: the folders as typed, whichever page last set them
+// (an 8.3 alias in its long form). With an installation on the machine they
+// must be its folders: another one is refused with a box naming the installed
+// folder, and the page that holds it is entered again; false then.
+bool capture_folders() {
+  const std::string program = platform::ui::get_text(ids::kProgramFolderEdit);
+  const std::string database = platform::ui::get_text(ids::kDatabaseFolderEdit);
+  if (!Installed().found) {
+    AppFolder = typed_folder(program);
+    DataFolder = typed_folder(database);
+    return true;
+  }
+  const FolderDecision folders = decide_folders(Installed(), program, database, kDefaultProgramFolder);
+  if (folders.refusals.empty()) {
+    AppFolder = folders.program_folder;
+    DataFolder = folders.database_folder;
+    return true;
+  }
+  std::string text;
+  for (const std::string& refusal : folders.refusals) text += (text.empty() ? "" : "\r\n\r\n") + refusal;
+  for (const std::string& refusal : folders.refusals) g_run_log.line(refusal);
+  platform::ui::message_box(text, platform::ui::kMbIconExclamation, "向导提示！");
+  CurrentPage = folders.program_refused ? 2 : 3;
+  ShowCurrentPage();
+  return false;
 }
 
 // Page 5, after the folder checks: no program may run from the folders the
@@ -74,7 +96,7 @@ void ShowCurrentPage() {
   // start-up check has passed (a damaged file ends the program here).
   if (page == 5) AwaitSetupCheck();
   platform::ui::set_current_page(ids::kPageContainer, page);
-  if (page == 4) capture_folders();
+  if (page == 4 && !capture_folders()) return;
   if (page == 5 && !check_folders_and_create_log()) return;
   WritePageRow(page);
   switch (page) {

@@ -17,6 +17,7 @@ const char kHelpText[] =
     "/SHORTCUTS=<列表>\tdesktop、programs、startmenu 用逗号分隔，或 none（默认全部）\r\n"
     "/ALLUSERS\t快捷方式建在所有用户的桌面和开始菜单中\r\n"
     "/LOG=<文件>\t写入文本日志（UTF-8）\r\n"
+    "/ALLOWDOWNGRADE\t允许用旧版本覆盖已安装的较新版本\r\n"
     "/? 或 /HELP\t显示本说明\r\n"
     "不带 /S 时，/D=、/DATA= 和 /SHORTCUTS= 预先填好向导的页面。\r\n"
     "\r\n"
@@ -29,13 +30,15 @@ const char kHelpText[] =
     "5\t另一个安装程序或卸载程序正在运行，未做任何改动\r\n"
     "6\t驱动程序包安装失败\r\n"
     "7\t有程序正在从安装目录中运行，未做任何改动\r\n"
-    "8\t已安装，但有组件未注册、快捷方式或已安装程序列表中的记录未能创建（见日志）";
+    "8\t已安装，但有组件未注册、快捷方式或已安装程序列表中的记录未能创建（见日志）\r\n"
+    "9\t本机已安装在其他文件夹，或已安装较新的版本，未做任何改动";
 
 namespace {
 
 const std::vector<platform::OptionSpec> kOptions = {
     {"S", false},        {"D", true},    {"DATA", true}, {"SHORTCUTS", true},
     {"ALLUSERS", false}, {"LOG", true},  {"?", false},   {"HELP", false},
+    {"ALLOWDOWNGRADE", false},
 };
 
 // No double quote, wildcard, pipe, angle bracket or control character, and a
@@ -121,6 +124,8 @@ bool parse_setup_options(const std::vector<std::string>& args, SetupOptions* out
       out->help = true;
     } else if (name == "ALLUSERS") {
       out->all_users = true;
+    } else if (name == "ALLOWDOWNGRADE") {
+      out->allow_downgrade = true;
     } else if (name == "D" || name == "DATA") {
       std::string& folder = name == "D" ? out->program_folder : out->database_folder;
       folder = folder_value(value);

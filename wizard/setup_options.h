@@ -13,6 +13,7 @@ struct SetupOptions {
   bool silent = false;          // /S
   bool help = false;            // /? or /HELP
   bool all_users = false;       // /ALLUSERS
+  bool allow_downgrade = false; // /ALLOWDOWNGRADE: an older setup may run over a newer installation
   std::string program_folder;   // /D=, ending with one backslash; empty: not given
   std::string database_folder;  // /DATA=, the same
   bool shortcuts_given = false; // /SHORTCUTS= was given
@@ -22,7 +23,7 @@ struct SetupOptions {
 
 // Reads the arguments after the program's name (platform::option_arguments).
 // Options: /S, /D=<folder>, /DATA=<folder>, /SHORTCUTS=<list>, /ALLUSERS,
-// /LOG=<file>, /? and /HELP, with "/" or "-", any case, each at most once.
+// /ALLOWDOWNGRADE, /LOG=<file>, /? and /HELP, with "/" or "-", any case, each at most once.
 // A folder must be one the uninstaller accepts (install::canonical_path: a
 // local X:\ path, no "." or ".." part, no part ending in a dot or blank, no
 // device name, no network path) and hold no character a path cannot hold; it

@@ -16,6 +16,7 @@
 #include "wizard/exit_codes.h"
 #include "wizard/folder_pages.h"
 #include "wizard/globals.h"
+#include "wizard/installation.h"
 #include "wizard/run_log.h"
 #include "wizard/work_folder.h"
 
@@ -78,11 +79,26 @@ int run_unattended(const SetupOptions& options, const std::string& arguments) {
   // As StartUp does: the work folder's name; as page 4 does: the folders.
   WorkFolderKey = kWorkFolderKey;
   WorkFolder = derive_work_folder();
-  AppFolder = unattended_program_folder(options);
-  DataFolder = unattended_database_folder(options);
+  // The installation already there decides the folders; /D= or /DATA=
+  // naming others, or an older setup over a newer installation, end the run
+  // here with nothing touched.
+  const FolderDecision folders =
+      decide_folders(Installed(), options.program_folder, options.database_folder, kDefaultProgramFolder);
+  AppFolder = folders.program_folder;
+  DataFolder = folders.database_folder;
   const install::ShortcutChoices shortcuts = unattended_shortcuts(options);
   g_run_log.line("程序文件夹：" + AppFolder + "；数据库文件夹：" + DataFolder + "；快捷方式：" + shortcut_list(shortcuts) +
            "；所有用户：" + yes_no(shortcuts.all_users) + "；临时文件夹：" + WorkFolder);
+  std::vector<std::string> refusals = folders.refusals;
+  if (const std::string version = version_refusal(Installed(), options.allow_downgrade); !version.empty())
+    refusals.insert(refusals.begin(), version + "（降级安装须加 /ALLOWDOWNGRADE）");
+  if (!refusals.empty()) {
+    if (!options.program_folder.empty()) g_run_log.line("/D=" + options.program_folder);
+    if (!options.database_folder.empty()) g_run_log.line("/DATA=" + options.database_folder);
+    for (const std::string& refusal : refusals) g_run_log.line(refusal);
+    g_run_log.line("没有更改任何文件");
+    return finish(kExitOtherInstallation);
+  }
   // The shortcuts are Shell objects, as on the wizard's interface thread.
   platform::initialize_com();
 

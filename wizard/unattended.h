@@ -9,8 +9,9 @@
 
 namespace wizard {
 
-// The folders the run uses: /D= or the program folder's default; /DATA= or
-// that folder + "mysql\" (as page 3 derives it).
+// The folders asked for with no installation on the machine: /D= or the
+// program folder's default; /DATA= or that folder + "mysql\" (as page 3
+// derives it). The run itself takes decide_folders' (installation.h).
 std::string unattended_program_folder(const SetupOptions& options);
 std::string unattended_database_folder(const SetupOptions& options);
 
@@ -19,8 +20,11 @@ std::string unattended_database_folder(const SetupOptions& options);
 install::ShortcutChoices unattended_shortcuts(const SetupOptions& options);
 
 // Runs the installation and returns the exit code (wizard/exit_codes.h):
-// kExitInstalled, kExitFolderNotMade, kExitInstallStopped or
-// kExitDriverFailed. arguments is the command line after the program's name,
+// kExitInstalled, kExitFolderNotMade, kExitInstallStopped,
+// kExitDriverFailed, kExitProgramsRunning, kExitInstalledIncomplete, or
+// kExitOtherInstallation with nothing touched when the installation found by
+// FindInstallation refuses the folders or this setup's version
+// (installation.h; its messages go to the log). arguments is the command line after the program's name,
 // for the log's first line. Sets the wizard's globals as the wizard would.
 int run_unattended(const SetupOptions& options, const std::string& arguments);
 

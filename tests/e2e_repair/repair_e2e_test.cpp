@@ -105,6 +105,37 @@ std::vector<std::string> lines_after(const std::vector<std::string>& lines, cons
 
 bool same_path(const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()) == 0; }
 
+std::string entry_text(const char* name) {
+  char value[4096] = "";
+  DWORD size = sizeof value;
+  if (RegGetValueA(HKEY_LOCAL_MACHINE, kUninstallKey, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+    return "<none>";
+  return value;
+}
+
+int64_t entry_number(const char* name) {
+  DWORD value = 0, size = sizeof value;
+  if (RegGetValueA(HKEY_LOCAL_MACHINE, kUninstallKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+    return -1;
+  return value;
+}
+
+bool folder_exists(const std::string& path) {
+  const DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The 8.3 spelling Windows gives an existing path.
+std::string short_spelling(const std::string& path) {
+  char buffer[MAX_PATH] = "";
+  const DWORD n = GetShortPathNameA(path.c_str(), buffer, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::string(buffer, n) : std::string();
+}
+
+bool has_line_containing(const std::vector<std::string>& lines, const std::string& part) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
 // Runs exe with arguments (TEMP and TMP set to temp) to its end; its exit code,
 // 99 when it did not end.
 DWORD run(const std::string& exe, const std::string& arguments, const std::string& temp) {
@@ -335,6 +366,158 @@ TEST_F(SecondRun, RunningProgramsAndTheOtherProgramStopEveryRunBeforeItChangesAn
   }
   EXPECT_TRUE(key_exists());
   EXPECT_EQ(file_facts(program_), before);
+}
+
+// One installation per machine: with one in place, /D= or /DATA= naming
+// other folders end with 9 and touch nothing (no second folder, no new
+// entry), the log naming the installed folder; the wizard's pages 2 and 3
+// start with the installed folders and page 4 refuses another one with a box
+// naming it, but takes the installed one by its 8.3 spelling.
+TEST_F(SecondRun, AnotherFolderIsRefusedAndTheWizardOffersTheInstalledOnes) {
+  const std::string temp = w_.dir();
+  ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, w_.dir() + "install.log", temp), 0u);
+  const auto before = file_facts(program_);
+  ASSERT_GT(before.size(), 100u);
+  const std::string elsewhere = w_.dir() + "Elsewhere\\";
+
+  struct Case {
+    std::string arguments;
+    std::string installed_named;
+  };
+  const Case cases[] = {
+      {"/D=" + elsewhere, program_},
+      {"/D=" + program_ + " /DATA=" + elsewhere + "mysql\\", data_},
+      {"/DATA=" + elsewhere, data_},
+  };
+  for (const Case& c : cases) {
+    const std::string log = w_.dir() + "elsewhere.log";
+    EXPECT_EQ(run(automation::setup_exe_path(), "/S " + c.arguments + " /SHORTCUTS=none /LOG=" + log, temp), 9u)
+        << c.arguments;
+    const std::vector<std::string> lines = log_lines(log);
+    ASSERT_FALSE(lines.empty()) << c.arguments;
+    EXPECT_EQ(lines.back(), "退出代码 9");
+    EXPECT_TRUE(has_line_containing(lines, "已安装在 " + c.installed_named)) << c.arguments;
+    EXPECT_FALSE(folder_exists(elsewhere)) << c.arguments;
+    EXPECT_EQ(entry_text("InstallLocation"), program_);
+    EXPECT_EQ(file_facts(program_), before) << c.arguments;
+  }
+
+  // The wizard offers the installed folders and refuses another.
+  ASSERT_TRUE(w_.start());
+  ASSERT_TRUE(w_.next_to(2));
+  EXPECT_EQ(w_.text(wizard::ids::kProgramFolderEdit), program_);
+  ASSERT_TRUE(w_.next_to(3));
+  EXPECT_EQ(w_.text(wizard::ids::kDatabaseFolderEdit), data_);
+  ASSERT_TRUE(w_.back());
+  ASSERT_TRUE(wait_until([&] { return w_.shown_page() == 2; }));
+  ASSERT_TRUE(w_.type(wizard::ids::kProgramFolderEdit, elsewhere));
+  ASSERT_TRUE(w_.next_to(3));
+  ASSERT_TRUE(w_.post_next());
+  automation::MessageBoxInfo box;
+  ASSERT_TRUE(w_.wait_for_box(&box));
+  EXPECT_NE(box.text.find(program_), std::string::npos) << box.text;
+  ASSERT_TRUE(w_.setup().answer(box, IDOK));
+  EXPECT_TRUE(wait_until([&] { return w_.shown_page() == 2; }));
+  // The installed folder by its 8.3 spelling is the installed folder: page 4
+  // comes, with no box.
+  const std::string short_program = short_spelling(program_);
+  ASSERT_NE(short_program.find('~'), std::string::npos) << short_program;
+  ASSERT_TRUE(w_.type(wizard::ids::kProgramFolderEdit, short_program));
+  ASSERT_TRUE(w_.next_to(3));
+  ASSERT_TRUE(w_.post_next());
+  EXPECT_TRUE(wait_until([&] { return w_.shown_page() == 4; }));
+  EXPECT_FALSE(w_.setup().wait_for_message_box(&box, 0));
+  TerminateProcess(w_.setup().process(), 0);
+  DWORD code = 0;
+  ASSERT_TRUE(w_.setup().wait_for_exit(&code));
+  EXPECT_FALSE(folder_exists(elsewhere));
+  EXPECT_EQ(entry_text("InstallLocation"), program_);
+  EXPECT_EQ(file_facts(program_), before);
+}
+
+// The entry keeps the version; an older setup over a newer installation is
+// refused (the unattended run with 9 and nothing touched, the wizard with a
+// box before its window, also 9), and /ALLOWDOWNGRADE lets it through.
+TEST_F(SecondRun, AnOlderSetupIsRefusedOverANewerInstallationUnlessAllowed) {
+  const std::string temp = w_.dir();
+  ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, w_.dir() + "install.log", temp), 0u);
+  EXPECT_EQ(entry_text("DisplayVersion"), SETUP_VERSION);
+  const std::string version = SETUP_VERSION;
+  EXPECT_EQ(entry_number("VersionMajor"), std::stoll(version.substr(0, version.find('.'))));
+  EXPECT_EQ(entry_number("VersionMinor"), std::stoll(version.substr(version.find('.') + 1)));
+  ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayVersion", REG_SZ, "9.9.9", 6), ERROR_SUCCESS);
+  const auto before = file_facts(program_);
+
+  const std::string log = w_.dir() + "older.log";
+  EXPECT_EQ(silent_setup(automation::setup_exe_path(), program_, log, temp), 9u);
+  const std::vector<std::string> lines = log_lines(log);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "退出代码 9");
+  EXPECT_TRUE(has_line_containing(lines, "9.9.9"));
+  EXPECT_EQ(file_facts(program_), before);
+  EXPECT_EQ(entry_text("DisplayVersion"), "9.9.9");
+
+  {
+    automation::SetupProcess wizard_run;
+    ASSERT_TRUE(wizard_run.start(automation::setup_exe_path(), {{"TEMP", temp}, {"TMP", temp}}, temp, ""));
+    automation::MessageBoxInfo box;
+    ASSERT_TRUE(wizard_run.wait_for_message_box(&box));
+    EXPECT_NE(box.text.find("9.9.9"), std::string::npos) << box.text;
+    ASSERT_TRUE(wizard_run.answer(box, IDOK));
+    DWORD code = 0;
+    ASSERT_TRUE(wizard_run.wait_for_exit(&code));
+    EXPECT_EQ(code, 9u);
+  }
+  EXPECT_EQ(file_facts(program_), before);
+
+  EXPECT_EQ(run(automation::setup_exe_path(),
+                "/S /ALLOWDOWNGRADE /SHORTCUTS=none /LOG=" + w_.dir() + "downgrade.log", temp),
+            0u);
+  EXPECT_EQ(entry_text("DisplayVersion"), SETUP_VERSION);
+  EXPECT_EQ(entry_text("InstallLocation"), program_);
+}
+
+// A folder is what it is, not how it is spelled: a folder typed by its 8.3
+// alias is installed into and recorded by its long name, and given so again
+// it is the installed one. With a program running from
+// it, the setup ends with 7 and the uninstaller started by that spelling
+// knows its installation and ends with 7 too; once it has ended the setup
+// repairs the installation, which keeps its long name in the entry.
+TEST_F(SecondRun, TheInstalledFolderByIts83SpellingIsTheSameFolder) {
+  const std::string temp = w_.dir();
+  program_ = w_.dir() + "PelmoraShopLong\\";
+  data_ = program_ + "mysql\\";
+  // The folder exists (empty) before the first run, so it has an 8.3
+  // spelling to type: the installation records its long name all the same.
+  ASSERT_TRUE(CreateDirectoryA(program_.c_str(), nullptr));
+  const std::string short_program = short_spelling(program_);
+  ASSERT_NE(short_program.find('~'), std::string::npos) << short_program << ": no 8.3 spelling to test with";
+  const std::string install_log = w_.dir() + "install.log";
+  ASSERT_EQ(silent_setup(automation::setup_exe_path(), short_program, install_log, temp), 0u);
+  EXPECT_EQ(entry_text("InstallLocation"), program_);
+  EXPECT_EQ(entry_text("DatabaseFolder"), data_);
+  EXPECT_EQ(machine_checks::log_records(program_ + "uninstall.log").front().path, program_);
+  EXPECT_TRUE(has_line_containing(log_lines(install_log), "程序文件夹：" + program_ + "；数据库文件夹：" + data_ + "；"));
+  const std::string resident = data_ + "bin\\resident.exe";
+  start_resident(resident);
+  const auto before = file_facts(program_);
+
+  const std::string log = w_.dir() + "short.log";
+  EXPECT_EQ(silent_setup(automation::setup_exe_path(), short_program, log, temp), 7u);
+  const std::vector<std::string> named = lines_after(log_lines(log), kRunningPrefix);
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_TRUE(same_path(named[0], resident)) << named[0];
+  EXPECT_EQ(file_facts(program_), before);
+
+  const std::string uninstall_log = w_.dir() + "uninstall-short.log";
+  EXPECT_EQ(run(short_program + "Orvane_Uninstall.exe", "/S /LOG=" + uninstall_log, temp), 7u);
+  EXPECT_EQ(lines_after(log_lines(uninstall_log), kRunningPrefix).size(), 1u);
+  EXPECT_EQ(file_facts(program_), before);
+
+  end_resident();
+  EXPECT_EQ(silent_setup(automation::setup_exe_path(), short_program, w_.dir() + "repair.log", temp), 0u);
+  EXPECT_EQ(entry_text("InstallLocation"), program_);
+  EXPECT_EQ(machine_checks::log_records(program_ + "uninstall.log").front().path, program_);
 }
 
 }  // namespace
