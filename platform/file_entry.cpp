@@ -5,6 +5,7 @@
 
 #include "platform/integer_text.h"
 #include "platform/os_error.h"
+#include "platform/transient_retry.h"
 #include "platform/wide_text.h"
 
 namespace platform {
@@ -168,7 +169,11 @@ bool delete_at_reboot(const std::string& path) {
 }
 
 bool move_file_on_volume(const std::string& from, const std::string& to) {
-  return MoveFileExW(wide_name(from).c_str(), wide_name(to).c_str(), 0) || traced("MoveFileExW", from + " → " + to);
+  const std::wstring wide_from = wide_name(from), wide_to = wide_name(to);
+  // A scanner holding the file for a moment is waited out (transient_retry.h).
+  return retry_transient("MoveFileExW", from, false,
+                         [&] { return MoveFileExW(wide_from.c_str(), wide_to.c_str(), 0) != FALSE; }) ||
+         traced("MoveFileExW", from + " → " + to);
 }
 
 std::string own_program_path() {

@@ -15,6 +15,7 @@ enum ExitCode : int {
   kExitDriverFailed = 6,      // the driver package's installation failed
   kExitProgramsRunning = 7,   // programs are running from the installation's folders; nothing touched
   kExitInstalledIncomplete = 8,  // installed, but a component, a shortcut or the uninstall entry is missing
+  kExitRestartNeeded = 3010,     // installed; the driver package asks for a restart to complete (msiexec's own code)
 };
 
 }  // namespace wizard
