@@ -51,9 +51,16 @@ void FileEntry::close() {
 
 bool FileEntry::open(const std::string& path, unsigned long* error) {
   close();
-  HANDLE h = CreateFileW(wide_name(path).c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const std::wstring wide = wide_name(path);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  // A scanner holding the file without sharing its deletion is waited out
+  // (transient_retry.h): the removal opens it here.
+  retry_transient("CreateFileW", path, false, [&] {
+    h = CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return h != INVALID_HANDLE_VALUE;
+  });
   if (h == INVALID_HANDLE_VALUE) {
     if (error) *error = GetLastError();
     return false;

@@ -57,6 +57,12 @@ int finish(int code) {
 
 }  // namespace
 
+int installed_exit_code(const install::DriverOutcome& driver, bool whole) {
+  if (!driver.succeeded()) return kExitDriverFailed;
+  if (!whole) return kExitInstalledIncomplete;
+  return driver.restart_needed() ? kExitRestartNeeded : kExitInstalled;
+}
+
 std::string unattended_program_folder(const SetupOptions& options) {
   return options.program_folder.empty() ? std::string(kDefaultProgramFolder) : options.program_folder;
 }
@@ -157,15 +163,13 @@ int run_unattended(const SetupOptions& options, const std::string& arguments) {
   } else {
     view.failure("无法启动 msiexec", driver.os_error);
   }
-  if (!driver.succeeded()) return finish(kExitDriverFailed);
-  if (driver.restart_needed()) g_run_log.line(install::kRestartNeededText);
-  if (!missing.empty()) {
+  if (driver.succeeded() && driver.restart_needed()) g_run_log.line(install::kRestartNeededText);
+  if (driver.succeeded() && !missing.empty()) {
     std::string list;
     for (const std::string& what : missing) list += (list.empty() ? "" : "、") + what;
     g_run_log.line("文件已全部安装，但以下部分未完成（见上面的失败记录）：" + list);
-    return finish(kExitInstalledIncomplete);
   }
-  return finish(driver.restart_needed() ? kExitRestartNeeded : kExitInstalled);
+  return finish(installed_exit_code(driver, missing.empty()));
 }
 
 void log_unattended_refusal(const SetupOptions& options, const std::string& arguments, const std::string& reason,

@@ -417,7 +417,7 @@ TEST(g_command_line, BoxesWithoutSilenceAndTheHelpInTheLogWithIt) {
   EXPECT_FALSE(run.window_seen);
   const std::vector<std::string> lines = log_lines(log);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "8\t已安装，但有组件未注册、快捷方式或已安装程序列表中的记录未能创建（见日志）");
+  EXPECT_EQ(lines.back(), "3010\t已安装，驱动程序需要重新启动计算机才能完成安装");
   EXPECT_EQ(automation::folder_entries(w.dir()), std::vector<std::string>{"help.log"});
 }
 

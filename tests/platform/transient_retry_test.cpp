@@ -156,6 +156,24 @@ TEST(TransientRetry, ARenameWaitsForAProgramHoldingTheFile) {
   EXPECT_TRUE(traced_retry("MoveFileExW"));
 }
 
+// The uninstaller removes a file through a handle opened for deletion.
+TEST(TransientRetry, ARemovalThroughAHandleWaitsForAProgramHoldingTheFile) {
+  ScratchFolder dir;
+  const std::string file = dir.path() + "component.ocx";
+  ASSERT_TRUE(platform::write_file(file, {"MZ"}));
+  HeldFile holder(file);
+  ASSERT_TRUE(holder.started);
+  RetryScope scope(let_go_at_first_wait);
+  g_held = &holder;
+  platform::FileEntry entry;
+  unsigned long error = 0;
+  ASSERT_TRUE(entry.open(file, &error)) << error;
+  EXPECT_TRUE(entry.remove(&error)) << error;
+  EXPECT_FALSE(platform::file_exists(file));
+  EXPECT_EQ(g_waits, std::vector<uint32_t>{50});
+  EXPECT_TRUE(traced_retry("CreateFileW"));
+}
+
 TEST(TransientRetry, AFileHeldForGoodFailsAfterTheLastRetry) {
   ScratchFolder dir;
   const std::string file = dir.path() + "held.dll";
