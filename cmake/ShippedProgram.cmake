@@ -36,6 +36,8 @@ set(_SHIPPED_RUNTIME_SOURCES ${CMAKE_CURRENT_LIST_DIR}/../platform/runtime/runti
 # build files; property SHIPPED_LINK_MAP), which add_no_c_printf_test reads.
 function(shipped_program target)
   target_sources(${target} PRIVATE ${_SHIPPED_RUNTIME_SOURCES})
+  # The runtime's fatal path traces its error (platform/os_error.h).
+  target_link_libraries(${target} PRIVATE platform)
   shipped_code(${target})
   set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
   target_link_options(${target} PRIVATE $<$<CONFIG:Release>:-s> -Wl,--gc-sections -Wl,-Map,${map})

@@ -1,5 +1,6 @@
 #include "install/folder_checks.h"
 
+#include "install/database_folder.h"
 #include "install/install_log.h"
 #include "install/make_folder_path.h"
 #include "install/path_rules.h"
@@ -14,11 +15,6 @@ const char kProgramFolderRefused[] = "对不起，您指定的程序安装路径
 const char kDatabaseFolderRefused[] = "对不起，您指定的MySQL数据库安装路径不正确，请重新选择！";
 
 namespace {
-
-// An existing folder, or one MakeFolderPath could make.
-bool folder_usable(const std::string& folder) {
-  return platform::folder_exists(folder) || MakeFolderPath(folder);
-}
 
 // The OS error of creating the first missing level of folder, going down from
 // its top (the drive, or a UNC path's \\server\share, taken as given); 0 when
@@ -65,7 +61,8 @@ FolderCheck check_folders(const std::string& program_folder, const std::string& 
     if (os_error) *os_error = first_missing_level_error(program_folder);
     return FolderCheck::kProgramFolderNotMade;
   }
-  if (!folder_usable(database_folder)) {
+  // A database folder made here lets the machine's users write (database_folder.h).
+  if (!platform::folder_exists(database_folder) && !make_database_folder(database_folder)) {
     if (os_error) *os_error = first_missing_level_error(database_folder);
     return FolderCheck::kDatabaseFolderNotMade;
   }

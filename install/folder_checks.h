@@ -31,8 +31,9 @@ FolderCheck check_folders_and_create_log(const std::string& program_folder, cons
 // existing folder or one that can be made, the program folder first: its
 // missing levels through make_program_folder (an
 // access list like Program Files' in the creating call when it lies outside
-// Program Files), the database folder's through MakeFolderPath (it keeps what
-// it inherits: the shop's database may need to write there). On a refusal
+// Program Files), the database folder through make_database_folder (the levels
+// above it inherit; the folder itself gets a list that lets the machine's
+// users modify it: the shop's database server writes there). On a refusal
 // *os_error (when given) gets the OS error behind it: that of creating the
 // first level of the folder that is missing. A program folder that existed is
 // left as it is; *warning (when given) gets the line for the run's log when it

@@ -2,9 +2,11 @@
 
 #include "install/components.h"
 #include "install/install_log.h"
+#include "install/shortcut_places.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/shell.h"
+#include "platform/windows_version.h"
 #include "platform/os_error.h"
 #include "uninstall_log/table_engine.h"
 
@@ -29,6 +31,20 @@ bool make_link(LineView& view, const std::string& link, const std::string& targe
   return false;
 }
 
+// The special folder of the given kind, or "" when the system names none (a
+// desktop that does not exist under SYSTEM, a redirected one on a share that
+// cannot be reached): then that shortcut is not made, nor recorded, and the
+// failure is noted naming the folder (an empty name must never become a path
+// at the drive's root).
+std::string special_folder(LineView& view, int kind, const char* name) {
+  const std::string folder = platform::get_special_folder(kind);
+  if (folder.empty()) {
+    const uint32_t error = platform::last_os_error();
+    view.note_failure(std::string("找不到") + name + "文件夹，快捷方式未创建", error);
+  }
+  return folder;
+}
+
 }  // namespace
 
 ShortcutsMade create_shortcuts(const std::string& program_folder, const ShortcutChoices& choices,
@@ -42,27 +58,40 @@ ShortcutsMade create_shortcuts(const std::string& program_folder, const Shortcut
   // The special folders end with a backslash and the link name starts with
   // one: the doubled backslash is kept, in the file name and in the log.
   if (choices.desktop) {
-    const std::string link =
-        platform::get_special_folder(common ? platform::kFolderCommonDesktop : platform::kFolderDesktop) +
-        "\\Pelmora.lnk";
-    ok = make_link(view, link, program, "", program_folder) && ok;
-    record(link, kKindEntry);
-    made.desktop_link = link;
-    view.add_line("-- 创建桌面快捷方式完毕");
+    const std::string folder =
+        special_folder(view, common ? platform::kFolderCommonDesktop : platform::kFolderDesktop, "桌面");
+    if (folder.empty()) {
+      ok = false;
+    } else {
+      const std::string link = folder + "\\Pelmora.lnk";
+      ok = make_link(view, link, program, "", program_folder) && ok;
+      record(link, kKindEntry);
+      made.desktop_link = link;
+      view.add_line("-- 创建桌面快捷方式完毕");
+    }
   }
   if (choices.programs_menu) {
-    const std::string link =
-        platform::get_special_folder(common ? platform::kFolderCommonPrograms : platform::kFolderPrograms) +
-        "\\Pelmora.lnk";
-    ok = make_link(view, link, program, "", program_folder) && ok;
-    record(link, kKindEntry);
-    made.programs_link = link;
-    view.add_line("-- 创建开始菜单快捷方式完毕");
+    const std::string folder =
+        special_folder(view, common ? platform::kFolderCommonPrograms : platform::kFolderPrograms, "开始菜单程序");
+    if (folder.empty()) {
+      ok = false;
+    } else {
+      const std::string link = folder + "\\Pelmora.lnk";
+      ok = make_link(view, link, program, "", program_folder) && ok;
+      record(link, kKindEntry);
+      made.programs_link = link;
+      view.add_line("-- 创建开始菜单快捷方式完毕");
+    }
   }
-  if (choices.start_menu) {
-    const std::string group =
-        platform::get_special_folder(common ? platform::kFolderCommonStartMenu : platform::kFolderStartMenu) +
-        "OrvanePelmora";
+  // The group: in the Start menu's own folder on Windows 7, in its Programs
+  // folder from Windows 8 on (Start lists nothing else).
+  const std::string group_parent =
+      choices.start_menu
+          ? special_folder(view, group_folder_kind(common, platform::running_windows_version()), "开始菜单")
+          : std::string();
+  if (choices.start_menu && group_parent.empty()) ok = false;
+  if (!group_parent.empty()) {
+    const std::string group = group_parent + "OrvanePelmora";
     if (!platform::create_directory(group) && !platform::folder_exists(group)) {
       view.note_failure("创建程序组失败：" + group, platform::last_os_error());
       ok = false;
@@ -105,17 +134,21 @@ bool register_components(const std::string& program_folder, LineView& view) {
   if (system.empty()) view.note_failure("找不到系统文件夹，组件未注册", platform::last_os_error());
   if (!system.empty()) {
     for (const char* component : kComponentFiles) {
-      uint32_t exit_code = 0, os_error = 0;
-      if (platform::run_program(registration_command(system, program_folder + component), true,
-                                platform::kShowHidden, &exit_code, &os_error)) {
-        view.note(std::string("regsvr32 ") + component + " 退出代码 " + std::to_string(exit_code));
-        if (exit_code != 0) {
+      // The system folder as its current folder: regsvr32 looks there for
+      // the DLLs a component needs, never in the setup's download folder.
+      const platform::ChildRun run = platform::run_child(registration_command(system, program_folder + component), system);
+      if (!run.started) {
+        view.note_failure(std::string("regsvr32 未能启动：") + component, run.os_error);
+        all = false;
+      } else if (run.timed_out) {
+        view.note_failure(std::string("regsvr32 超时未结束，已被结束，组件未注册：") + component, 1460);
+        all = false;
+      } else {
+        view.note(std::string("regsvr32 ") + component + " 退出代码 " + std::to_string(run.exit_code));
+        if (run.exit_code != 0) {
           view.note_failure(std::string("组件未注册：") + component, 0);
           all = false;
         }
-      } else {
-        view.note_failure(std::string("regsvr32 未能启动：") + component, os_error);
-        all = false;
       }
     }
   }

@@ -40,7 +40,11 @@ extern const char kHelpAddress[];
 // (note_failure, naming it) and *all_made (when given) set false; true when
 // every ticked one was made. Returns the shortcut paths and group folder it
 // recorded (the common folders' under all_users), for the entry in Windows'
-// list of installed programs.
+// list of installed programs. A special folder the system does not name (a
+// desktop that does not exist, a redirected one on a share out of reach) is
+// a failure of the shortcuts that go there: noted naming the folder, nothing
+// made, nothing recorded, *all_made false. The program group goes where
+// group_folder_kind (shortcut_places.h) says for the running Windows.
 ShortcutsMade create_shortcuts(const std::string& program_folder, const ShortcutChoices& choices,
                       LineView& view, bool* all_made = nullptr);
 
@@ -51,9 +55,11 @@ ShortcutsMade create_shortcuts(const std::string& program_folder, const Shortcut
 std::string registration_command(const std::string& system_folder, const std::string& component_path);
 
 // Registers barcodex.ocx, BarCode.dll, gregn50.dll and ReportX.ocx from the
-// program folder, in that order, each waited for, then lists the step. Each
-// regsvr32 exit code is noted; one that does not start or ends with another
-// code than 0 is noted as a failure naming the component. True when all four
+// program folder, in that order, each waited for (platform::run_child: the
+// system folder as its current folder, ended after the child time limit),
+// then lists the step. Each regsvr32 exit code is noted; one that does not
+// start, is ended at the limit or ends with another code than 0 is noted as
+// a failure naming the component. True when all four
 // registered (regsvr32 ended with 0 for each).
 bool register_components(const std::string& program_folder, LineView& view);
 

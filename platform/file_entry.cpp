@@ -5,6 +5,7 @@
 
 #include "platform/integer_text.h"
 #include "platform/os_error.h"
+#include "platform/transient_retry.h"
 #include "platform/wide_text.h"
 
 namespace platform {
@@ -50,9 +51,16 @@ void FileEntry::close() {
 
 bool FileEntry::open(const std::string& path, unsigned long* error) {
   close();
-  HANDLE h = CreateFileW(wide_name(path).c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const std::wstring wide = wide_name(path);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  // A scanner holding the file without sharing its deletion is waited out
+  // (transient_retry.h): the removal opens it here.
+  retry_transient("CreateFileW", path, false, [&] {
+    h = CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return h != INVALID_HANDLE_VALUE;
+  });
   if (h == INVALID_HANDLE_VALUE) {
     if (error) *error = GetLastError();
     return false;
@@ -168,7 +176,11 @@ bool delete_at_reboot(const std::string& path) {
 }
 
 bool move_file_on_volume(const std::string& from, const std::string& to) {
-  return MoveFileExW(wide_name(from).c_str(), wide_name(to).c_str(), 0) || traced("MoveFileExW", from + " → " + to);
+  const std::wstring wide_from = wide_name(from), wide_to = wide_name(to);
+  // A scanner holding the file for a moment is waited out (transient_retry.h).
+  return retry_transient("MoveFileExW", from, false,
+                         [&] { return MoveFileExW(wide_from.c_str(), wide_to.c_str(), 0) != FALSE; }) ||
+         traced("MoveFileExW", from + " → " + to);
 }
 
 std::string own_program_path() {

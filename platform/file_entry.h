@@ -31,7 +31,8 @@ class FileEntry {
   // every other handle (CreateFileW, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS
   // for folders, FILE_FLAG_OPEN_REPARSE_POINT so a link is opened as itself).
   // False when it does not exist or cannot be opened; *error gets the system
-  // error code.
+  // error code. A sharing or lock violation (a scanner holding the file) is
+  // retried by the common rule (transient_retry.h), each retry traced.
   bool open(const std::string& path, unsigned long* error = nullptr);
   bool is_open() const { return handle_ != nullptr; }
 

@@ -6,6 +6,7 @@
 #include "platform/os_error.h"
 #include "platform/private_folder.h"
 #include "platform/text.h"
+#include "platform/transient_retry.h"
 #include "platform/wide_text.h"
 
 namespace platform {
@@ -85,7 +86,9 @@ bool create_folder_path(const std::string& path) {
 
 bool delete_file(const std::string& path) {
   if (path.empty()) return false;
-  if (DeleteFileW(wide_name(path).c_str())) return true;
+  const std::wstring wide = wide_name(path);
+  // A scanner or indexer holding the file for a moment is waited out.
+  if (retry_transient("DeleteFileW", path, false, [&] { return DeleteFileW(wide.c_str()) != FALSE; })) return true;
   if (!is_missing(GetLastError())) traced("DeleteFileW", path);
   return false;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/os_error.h"
+#include "platform/transient_retry.h"
 #include "platform/wide_text.h"
 
 namespace platform {
@@ -93,9 +94,14 @@ bool Handoff::start(const std::string& command_line, const std::string& current_
   // folder, after a double-click in Explorer) would stay in use while the
   // second process runs, and could not be removed.
   const std::wstring folder = wide_name(current_folder);
-  const bool started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, flags, nullptr,
-                                      current_folder.empty() ? nullptr : folder.c_str(), &si.StartupInfo,
-                                      &pi) != FALSE;
+  // The copy was written a moment ago: a scanner still reading it fails the
+  // start with a sharing violation or access denied, retried by the common
+  // rule (transient_retry.h), each retry traced.
+  const bool started = retry_transient("CreateProcessW", command_line, true, [&] {
+    std::wstring attempt = line;  // CreateProcessW may write into it
+    return CreateProcessW(nullptr, &attempt[0], nullptr, nullptr, TRUE, flags, nullptr,
+                          current_folder.empty() ? nullptr : folder.c_str(), &si.StartupInfo, &pi) != FALSE;
+  });
   if (!started) traced("CreateProcessW", command_line);
   if (ok) DeleteProcThreadAttributeList(list);
   if (started) {

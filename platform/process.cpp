@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <new>
 #include <vector>
 
+#include "platform/integer_text.h"
 #include "platform/os_error.h"
+#include "platform/transient_retry.h"
 #include "platform/wide_text.h"
 
 namespace platform {
@@ -36,6 +39,65 @@ bool run_program(const std::string& command_line, bool wait, int show_mode, uint
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return true;
+}
+
+namespace {
+
+std::atomic<uint32_t> g_child_time_limit_ms{kDefaultChildTimeLimitMs};
+
+}  // namespace
+
+void set_child_time_limit_ms(uint32_t limit_ms) {
+  g_child_time_limit_ms = limit_ms ? limit_ms : kDefaultChildTimeLimitMs;
+}
+
+uint32_t child_time_limit_ms() { return g_child_time_limit_ms; }
+
+ChildRun run_child(const std::string& command_line, const std::string& current_folder) {
+  ChildRun run;
+  if (command_line.empty() || current_folder.empty()) {
+    run.os_error = ERROR_INVALID_PARAMETER;
+    trace_failure("CreateProcessW", command_line, "没有指定当前文件夹");
+    return run;
+  }
+  const std::wstring folder = wide_name(current_folder);
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION pi = {};
+  // A scanner holding the program (or a DLL it loads at start) for a moment
+  // fails the start with a sharing violation: retried by the common rule.
+  run.started = retry_transient("CreateProcessW", command_line, false, [&] {
+    // CreateProcessW may write into the command line buffer: a fresh copy
+    // for every attempt.
+    std::wstring line = wide_name(command_line);
+    return CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi) != FALSE;
+  });
+  if (!run.started) {
+    run.os_error = GetLastError();
+    trace_os_failure("CreateProcessW", command_line, run.os_error);
+    return run;
+  }
+  CloseHandle(pi.hThread);
+  const uint32_t limit = child_time_limit_ms();
+  const DWORD waited = WaitForSingleObject(pi.hProcess, limit);
+  if (waited != WAIT_OBJECT_0) {
+    // A box nobody answers, or a wait that never ends: the child is ended
+    // and counted as failed, so the run goes on to its end.
+    const DWORD error = waited == WAIT_TIMEOUT ? static_cast<DWORD>(ERROR_TIMEOUT) : GetLastError();
+    TerminateProcess(pi.hProcess, ERROR_TIMEOUT);
+    WaitForSingleObject(pi.hProcess, 5000);
+    run.timed_out = true;
+    run.exit_code = ERROR_TIMEOUT;
+    trace_failure("WaitForSingleObject", command_line,
+                  os_error_text(error) + "；" + decimal_text(limit / 1000) + " 秒后仍在运行，已被结束");
+  } else {
+    DWORD code = 0;
+    if (GetExitCodeProcess(pi.hProcess, &code)) run.exit_code = code;
+  }
+  CloseHandle(pi.hProcess);
+  return run;
 }
 
 static DWORD WINAPI thread_entry(LPVOID param) {

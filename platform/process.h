@@ -19,6 +19,36 @@ constexpr int kShowNormal = 0;  // the started program's own default
 bool run_program(const std::string& command_line, bool wait, int show_mode, uint32_t* exit_code = nullptr,
                  uint32_t* os_error = nullptr);
 
+// How long run_child waits for a child before ending it: generous, for a
+// component that registers slowly or an MSI that installs a driver, 15
+// minutes unless set_child_time_limit_ms changed it.
+constexpr uint32_t kDefaultChildTimeLimitMs = 15u * 60u * 1000u;
+
+// The limit run_child uses from now on (tests set a small one); 0 is taken
+// as kDefaultChildTimeLimitMs. Set it while no child is being started.
+void set_child_time_limit_ms(uint32_t limit_ms);
+uint32_t child_time_limit_ms();
+
+// What became of one child run by run_child.
+struct ChildRun {
+  bool started = false;    // CreateProcessW succeeded
+  bool timed_out = false;  // still running at the limit: ended by TerminateProcess
+  uint32_t exit_code = 0;  // its exit code, when started and not timed out
+  uint32_t os_error = 0;   // when not started: the OS error of the last attempt
+};
+
+// Starts command_line (passed unchanged, no handles inherited, its window
+// hidden) with current_folder as its current folder, never the setup's own
+// (a download folder where DLLs may be planted: a child searches its current
+// folder for the DLLs it loads). current_folder must be a full path (the
+// system folder for regsvr32 and msiexec); empty refuses the start
+// (os_error ERROR_INVALID_PARAMETER). A start that fails with a transient
+// error (transient_retry.h) is retried by its rule, each retry traced. Waits
+// for the child up to child_time_limit_ms(); a child still running then is
+// ended with TerminateProcess (exit code 1460, ERROR_TIMEOUT), the end traced,
+// and timed_out set. Blocks the calling thread (no window messages handled).
+ChildRun run_child(const std::string& command_line, const std::string& current_folder);
+
 // A thread routine: takes nothing, returns nothing.
 using ThreadRoutine = void (*)();
 

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/os_error.h"
 #include "platform/text.h"
+#include "platform/transient_retry.h"
 #include "platform/wide_text.h"
 #include "platform/zip_unpack.h"
 
@@ -99,12 +100,13 @@ class Win32UnpackFiles : public zip::UnpackFiles {
 
   bool replace_file(const std::string& from, const std::string& to) override {
     const std::wstring wide_from = wide_name(from), wide_to = wide_name(to);
-    if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    auto move = [&] { return MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE; };
+    if (move()) return true;
     // A read-only file is not replaced; clear its attributes and try again
-    // (only then, so the common case costs one call).
-    if (GetLastError() != ERROR_ACCESS_DENIED || !SetFileAttributesW(wide_to.c_str(), FILE_ATTRIBUTE_NORMAL))
-      return noted(false, "MoveFileExW", to);
-    return noted(MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE, "MoveFileExW", to);
+    // (only then, so the common case costs one call). The new file was just
+    // written: a scanner holding either is waited out (transient_retry.h).
+    if (GetLastError() == ERROR_ACCESS_DENIED) SetFileAttributesW(wide_to.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return noted(retry_transient("MoveFileExW", to, true, move), "MoveFileExW", to);
   }
 
   void delete_file(const std::string& path) override { DeleteFileW(wide_name(path).c_str()); }

@@ -265,7 +265,8 @@ class Run {
     for (int i = 3; i >= 0; --i) {
       const std::string component = program_folder + "\\" + install::kComponentFiles[i];
       if (!platform::file_exists(component)) continue;
-      platform::run_program(install::unregistration_command(system, component), true, platform::kShowHidden);
+      // The system folder as its current folder, ended at the child time limit.
+      platform::run_child(install::unregistration_command(system, component), system);
       note("已注销组件：" + component);
     }
   }

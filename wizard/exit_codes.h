@@ -16,6 +16,7 @@ enum ExitCode : int {
   kExitProgramsRunning = 7,   // programs are running from the installation's folders; nothing touched
   kExitInstalledIncomplete = 8,  // installed, but a component, a shortcut or the uninstall entry is missing
   kExitOtherInstallation = 9,    // installed in other folders, or a newer version is installed; nothing touched
+  kExitRestartNeeded = 3010,     // installed; the driver package asks for a restart to complete (msiexec's own code)
 };
 
 }  // namespace wizard

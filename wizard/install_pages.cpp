@@ -4,6 +4,7 @@
 
 #include "install/decoded_ahead.h"
 #include "install/finish.h"
+#include "install/shortcut_places.h"
 #include "install/shortcuts.h"
 #include "install/unpack.h"
 #include "platform/os_error.h"
@@ -137,7 +138,9 @@ void EnterComponentsPage() {
   ComponentsPageView view;
   const install::ShortcutChoices choices{platform::ui::get_checked(ids::kDesktopShortcutCheck) == 1,
                                          platform::ui::get_checked(ids::kProgramsMenuCheck) == 1,
-                                         platform::ui::get_checked(ids::kStartMenuCheck) == 1, g_command_line.all_users};
+                                         platform::ui::get_checked(ids::kStartMenuCheck) == 1,
+                                         // the all-users folders also when the desktop is another account's
+                                         install::all_users_for_this_run(g_command_line.all_users)};
   const install::ShortcutsMade made = install::create_shortcuts(AppFolder, choices, view);
   install::register_components(AppFolder, view);
   // Last, so Windows lists the program only once it is complete.
@@ -158,6 +161,12 @@ void ExitPressed() {
     const install::DriverOutcome driver = install::install_driver_and_clean_up(WorkFolder);
     g_run_log.line(driver.started ? driver_exit_line(driver.exit_code)
                                   : failure_line("无法启动 msiexec", driver.os_error));
+    // Page 7 is still up: the restart the package asks for is the shop's
+    // to choose (msiexec was told not to restart), so say it here.
+    if (driver.restart_needed()) {
+      g_run_log.line(install::kRestartNeededText);
+      platform::ui::message_box(install::kRestartNeededText, platform::ui::kMbIconExclamation, "向导提示！");
+    }
   }
   log_exit_code(RunExitCode());
   platform::ui::destroy_window();

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/dll_search.h"
+#include "platform/error_mode.h"
 #include "platform/step_times.h"
 #include "platform/ui/toolkit.h"
 #include "wizard/command_line.h"
@@ -15,6 +16,9 @@
 #include "wizard/unattended.h"
 
 int main() {
+  // First: no system error box from here on (a drive without a disk, a file
+  // that cannot be opened): an unattended run has nobody to press OK.
+  platform::quiet_system_error_boxes();
   platform::mark_step("main");
   // Before anything loads a DLL on demand: only the system folder is searched.
   platform::restrict_dll_search_to_system_folder();

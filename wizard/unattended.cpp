@@ -8,6 +8,7 @@
 #include "install/folder_checks.h"
 #include "install/install_log.h"
 #include "install/programs_in_use.h"
+#include "install/shortcut_places.h"
 #include "install/uninstall_entry.h"
 #include "install/unpack.h"
 #include "platform/files.h"
@@ -57,6 +58,12 @@ int finish(int code) {
 
 }  // namespace
 
+int installed_exit_code(const install::DriverOutcome& driver, bool whole) {
+  if (!driver.succeeded()) return kExitDriverFailed;
+  if (!whole) return kExitInstalledIncomplete;
+  return driver.restart_needed() ? kExitRestartNeeded : kExitInstalled;
+}
+
 std::string unattended_program_folder(const SetupOptions& options) {
   return options.program_folder.empty() ? std::string(kDefaultProgramFolder) : options.program_folder;
 }
@@ -86,7 +93,10 @@ int run_unattended(const SetupOptions& options, const std::string& arguments) {
       decide_folders(Installed(), options.program_folder, options.database_folder, kDefaultProgramFolder);
   AppFolder = folders.program_folder;
   DataFolder = folders.database_folder;
-  const install::ShortcutChoices shortcuts = unattended_shortcuts(options);
+  install::ShortcutChoices shortcuts = unattended_shortcuts(options);
+  // Run as SYSTEM, or by an account not signed in at the desktop: the
+  // all-users folders, which the desktop's user sees.
+  shortcuts.all_users = install::all_users_for_this_run(shortcuts.all_users);
   g_run_log.line("程序文件夹：" + AppFolder + "；数据库文件夹：" + DataFolder + "；快捷方式：" + shortcut_list(shortcuts) +
            "；所有用户：" + yes_no(shortcuts.all_users) + "；临时文件夹：" + WorkFolder);
   std::vector<std::string> refusals = folders.refusals;
@@ -162,19 +172,20 @@ int run_unattended(const SetupOptions& options, const std::string& arguments) {
   // Page 7's finish: the driver package, then the work folder's removal.
   const install::DriverOutcome driver = install::install_driver_and_clean_up(WorkFolder);
   if (!driver.written) view.failure("无法写入驱动程序包 " + WorkFolder + "OBDCE.msi", driver.os_error);
-  if (driver.started) {
+  if (driver.timed_out) {
+    view.failure("msiexec 超时未结束，已被结束", 1460);
+  } else if (driver.started) {
     g_run_log.line(driver_exit_line(driver.exit_code));
   } else {
     view.failure("无法启动 msiexec", driver.os_error);
   }
-  if (!driver.succeeded()) return finish(kExitDriverFailed);
-  if (!missing.empty()) {
+  if (driver.succeeded() && driver.restart_needed()) g_run_log.line(install::kRestartNeededText);
+  if (driver.succeeded() && !missing.empty()) {
     std::string list;
     for (const std::string& what : missing) list += (list.empty() ? "" : "、") + what;
     g_run_log.line("文件已全部安装，但以下部分未完成（见上面的失败记录）：" + list);
-    return finish(kExitInstalledIncomplete);
   }
-  return finish(kExitInstalled);
+  return finish(installed_exit_code(driver, missing.empty()));
 }
 
 void log_unattended_refusal(const SetupOptions& options, const std::string& arguments, const std::string& reason,

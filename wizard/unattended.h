@@ -5,6 +5,7 @@
 // failure with its OS error and the exit code go to the /LOG= file.
 #include <string>
 
+#include "install/finish.h"
 #include "wizard/setup_options.h"
 
 namespace wizard {
@@ -18,6 +19,12 @@ std::string unattended_database_folder(const SetupOptions& options);
 // The shortcuts the run makes: /SHORTCUTS= or page 4's initial states (all
 // three), in the all-users folders with /ALLUSERS.
 install::ShortcutChoices unattended_shortcuts(const SetupOptions& options);
+
+// The exit code of a run that got as far as the driver package: the
+// driver's failure first (kExitDriverFailed), then a part left undone
+// (kExitInstalledIncomplete), then a restart the package asks for
+// (kExitRestartNeeded), else kExitInstalled. Pure.
+int installed_exit_code(const install::DriverOutcome& driver, bool whole);
 
 // Runs the installation and returns the exit code (wizard/exit_codes.h):
 // kExitInstalled, kExitFolderNotMade, kExitInstallStopped,

@@ -2,12 +2,18 @@
 // payload. KIND is program, database or driver. Prints every rule the file
 // breaks and exits 1 (which stops the build); exits 0 when the file may be
 // embedded, 2 when it cannot be read or the arguments are wrong.
+// payload_check imports ARCHIVE... — prints a warning for every DLL the
+// archives' programs import that is neither a Windows system DLL nor in the
+// archives (imported_dlls.h); exits 0 (a warning, not a refusal), 2 when an
+// archive cannot be read.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
+#include "payloads/check/imported_dlls.h"
 #include "payloads/check/payload_rules.h"
 
 namespace {
@@ -23,8 +29,43 @@ bool read_whole(const char* path, std::vector<uint8_t>* out) {
 
 }  // namespace
 
+// Bytes outside printable ASCII as \xHH, so the line reads the same in any
+// build log.
+std::string ascii_only(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+int check_imports(int count, char** paths) {
+  std::vector<std::vector<uint8_t>> files(count);
+  std::vector<payloads::check::ArchiveBytes> archives;
+  for (int i = 0; i < count; ++i) {
+    if (!read_whole(paths[i], &files[i])) {
+      std::fprintf(stderr, "payload_check: cannot read the archive %s\n", paths[i]);
+      return 2;
+    }
+    archives.push_back({files[i].data(), files[i].size()});
+  }
+  for (const payloads::check::MissingImport& m : payloads::check::missing_imports(archives))
+    std::printf("payload_check: warning: %s imports %s, which is neither a Windows system DLL nor in the payloads; "
+                "the program will not start on a Windows without it\n",
+                ascii_only(m.program).c_str(), ascii_only(m.dll).c_str());
+  return 0;
+}
+
 int main(int argc, char** argv) {
   using payloads::check::PayloadKind;
+  if (argc >= 3 && std::strcmp(argv[1], "imports") == 0) return check_imports(argc - 2, argv + 2);
   if (argc != 3) {
     std::fprintf(stderr, "usage: payload_check program|database|driver FILE\n");
     return 2;

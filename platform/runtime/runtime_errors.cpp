@@ -10,16 +10,26 @@
 // allocator of exception objects, the unwinder and the thread library both
 // lock with — about a third of a shipped program. These definitions end the
 // program the same way without it: one line on stderr naming the error and
-// what the runtime said about it, then abort() (exit code 3). The linker
+// what the runtime said about it, the same traced (platform/os_error.h: the
+// run's log when one is open), then the process ends at once with exit code
+// 3, abort()'s code, but without abort(): msvcrt's abort shows a "Runtime
+// Error!" box in a windowed program, which nobody can answer in a run as
+// SYSTEM. TerminateProcess, not ExitProcess: another thread may hold a lock
+// that a DLL's detach would wait for. The linker
 // takes them from the program's own objects before it searches the runtime's
 // archive, so the runtime's versions, and what only they need, stay out.
 // They are written by hand because the runtime offers no build of itself
 // without exceptions.
 #include <bits/functexcept.h>
 
+#include <windows.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+
+#include "platform/os_error.h"
 
 namespace {
 
@@ -32,7 +42,13 @@ namespace {
   std::fputs(": ", stderr);
   std::fputs(what, stderr);
   std::fputs("\n", stderr);
-  std::abort();
+  std::fflush(stderr);
+  // The trace allocates: when that fails too, this is entered again and goes
+  // straight to the end.
+  static std::atomic<bool> failing{false};
+  if (!failing.exchange(true)) platform::trace_failure("C++ 运行库", error, what);
+  TerminateProcess(GetCurrentProcess(), 3);
+  std::_Exit(3);  // not reached
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "wizard/command_line.h"
 #include "wizard/control_ids.h"
+#include "wizard/exit_codes.h"
 #include "wizard/layout.h"
 #include "wizard/unattended.h"
 
@@ -137,6 +138,38 @@ const platform::ui::ControlSpec& control(const platform::ui::WindowSpec& spec, i
   static platform::ui::ControlSpec none;
   ADD_FAILURE() << "no control " << id;
   return none;
+}
+
+// A restart the driver package asks for is success that says so (3010, as
+// msiexec itself and deployment tools have it); a failed driver or a part
+// left undone outranks it.
+TEST(Unattended, ExitCodeAfterTheDriverPackage) {
+  struct Case {
+    bool written, started, timed_out;
+    uint32_t msiexec;
+    bool whole;
+    int expected;
+  };
+  const Case cases[] = {
+      {true, true, false, 0, true, wizard::kExitInstalled},
+      {true, true, false, 3010, true, wizard::kExitRestartNeeded},
+      {true, true, false, 1641, true, wizard::kExitRestartNeeded},
+      {true, true, false, 3010, false, wizard::kExitInstalledIncomplete},
+      {true, true, false, 0, false, wizard::kExitInstalledIncomplete},
+      {true, true, false, 1603, true, wizard::kExitDriverFailed},
+      {true, true, true, 1460, true, wizard::kExitDriverFailed},
+      {true, false, false, 0, true, wizard::kExitDriverFailed},
+      {false, true, false, 3010, false, wizard::kExitDriverFailed},
+  };
+  EXPECT_EQ(wizard::kExitRestartNeeded, 3010);
+  for (const Case& c : cases) {
+    install::DriverOutcome driver;
+    driver.written = c.written;
+    driver.started = c.started;
+    driver.timed_out = c.timed_out;
+    driver.exit_code = c.msiexec;
+    EXPECT_EQ(wizard::installed_exit_code(driver, c.whole), c.expected) << c.msiexec << " whole " << c.whole;
+  }
 }
 
 TEST(Presets, FillTheFolderBoxesAndSetTheCheckBoxes) {

@@ -293,6 +293,44 @@ TEST(SilentInstall, AShortcutThatCannotBeMadeEndsWithEight) {
   EXPECT_NE(all.find("以下部分未完成（见上面的失败记录）：快捷方式\n"), std::string::npos) << all;
 }
 
+// The user's Desktop redirected to a folder that does not exist (a share out
+// of reach; SYSTEM's desktop): the system names no desktop folder. Once that
+// made "\Pelmora.lnk" at the root of the current drive, recorded it and
+// ended with 0; now the shortcut is a failure: nothing made or recorded, 8.
+TEST(SilentInstall, AMissingDesktopFolderEndsWithEightAndMakesNothingAtTheRoot) {
+  ComScope com;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                          0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key),
+            ERROR_SUCCESS);
+  char old[1024] = {};
+  DWORD type = REG_EXPAND_SZ, size = sizeof old;
+  const bool had = RegQueryValueExA(key, "Desktop", nullptr, &type, reinterpret_cast<BYTE*>(old), &size) == ERROR_SUCCESS;
+  const char away[] = "C:\\no such share\\Desktop";
+  RegSetValueExA(key, "Desktop", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(away), sizeof away);
+  WizardDriver w("no_desktop");
+  const std::string root_link = w.dir().substr(0, 2) + "\\Pelmora.lnk";
+  DeleteFileA(root_link.c_str());
+  const std::string program = w.dir() + "app\\";
+  const std::string log = w.dir() + "setup.log";
+  const SilentRun run = run_setup(automation::setup_exe_path(),
+                                  "/S /SHORTCUTS=desktop /D=" + program + " \"/LOG=" + log + "\"", w.dir(), w.dir());
+  if (had) RegSetValueExA(key, "Desktop", 0, type, reinterpret_cast<const BYTE*>(old), size);
+  else RegDeleteValueA(key, "Desktop");
+  RegCloseKey(key);
+  const bool at_root = nav_test::is_file(root_link);
+  DeleteFileA(root_link.c_str());
+
+  EXPECT_EQ(run.code, static_cast<DWORD>(wizard::kExitInstalledIncomplete));
+  EXPECT_FALSE(at_root) << root_link;
+  for (const LogRecord& record : log_records(program + "uninstall.log"))
+    EXPECT_EQ(record.path.find("Pelmora.lnk"), std::string::npos) << record.path;
+  std::string all;
+  for (const std::string& line : log_lines(log)) all += line + "\n";
+  EXPECT_NE(all.find("找不到桌面文件夹，快捷方式未创建"), std::string::npos) << all;
+  EXPECT_NE(all.find("以下部分未完成（见上面的失败记录）：快捷方式\n"), std::string::npos) << all;
+}
+
 // Each non-zero exit code, reached by a real fault, with no window and the
 // reason in the log.
 struct ExitCase {
@@ -417,7 +455,7 @@ TEST(g_command_line, BoxesWithoutSilenceAndTheHelpInTheLogWithIt) {
   EXPECT_FALSE(run.window_seen);
   const std::vector<std::string> lines = log_lines(log);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "9\t本机已安装在其他文件夹，或已安装较新的版本，未做任何改动");
+  EXPECT_EQ(lines.back(), "3010\t已安装，驱动程序需要重新启动计算机才能完成安装");
   EXPECT_EQ(automation::folder_entries(w.dir()), std::vector<std::string>{"help.log"});
 }
 

@@ -73,6 +73,65 @@ TEST(Shortcuts, NoneTickedAddsNoLineAndNoRecord) {
   EXPECT_EQ(log_records(install::uninstall_log_path(app)), (std::vector<LogRecord>{{1, app, 5}}));
 }
 
+// The user's Desktop redirected, for one test, to a folder that does not
+// exist (as a desktop redirected to a share out of reach, or SYSTEM's, which
+// is never made): the system then names no desktop folder at all.
+class DesktopRedirectedAway {
+ public:
+  DesktopRedirectedAway() {
+    RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", 0,
+                  KEY_QUERY_VALUE | KEY_SET_VALUE, &key_);
+    DWORD size = sizeof old_;
+    had_ = RegQueryValueExA(key_, "Desktop", nullptr, &type_, reinterpret_cast<BYTE*>(old_), &size) == ERROR_SUCCESS;
+    old_size_ = size;
+    const char away[] = "C:\\no such share\\Desktop";
+    RegSetValueExA(key_, "Desktop", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(away), sizeof away);
+  }
+  ~DesktopRedirectedAway() {
+    if (had_) RegSetValueExA(key_, "Desktop", 0, type_, reinterpret_cast<const BYTE*>(old_), old_size_);
+    else RegDeleteValueA(key_, "Desktop");
+    RegCloseKey(key_);
+  }
+
+ private:
+  HKEY key_ = nullptr;
+  char old_[1024] = {};
+  DWORD type_ = REG_EXPAND_SZ, old_size_ = 0;
+  bool had_ = false;
+};
+
+// A special folder the system does not name is a failure of that shortcut:
+// nothing made (never "\Pelmora.lnk" at the drive's root), nothing recorded,
+// the failure noted and the result false; the others are made as usual.
+TEST(Shortcuts, AMissingDesktopFolderFailsThatShortcutAndRecordsNothing) {
+  struct FailureView : RecordingView {
+    std::vector<std::string> failures;
+    void note_failure(const std::string& what, uint32_t) override { failures.push_back(what); }
+  };
+  ComScope com;
+  const std::string app = prepared_program_folder("shortcuts_no_desktop");
+  const ShortcutPaths links = shortcut_paths();
+  DeleteFileA(links.programs.c_str());
+  DeleteFileA("\\Pelmora.lnk");
+  FailureView view;
+  bool all_made = true;
+  install::ShortcutsMade made;
+  {
+    DesktopRedirectedAway away;
+    ASSERT_EQ(platform::get_special_folder(platform::kFolderDesktop), "");
+    made = install::create_shortcuts(app, {true, true, false}, view, &all_made);
+  }
+  EXPECT_FALSE(all_made);
+  EXPECT_EQ(view.failures, std::vector<std::string>{"找不到桌面文件夹，快捷方式未创建"});
+  EXPECT_EQ(made.desktop_link, "");
+  EXPECT_FALSE(platform::file_exists("\\Pelmora.lnk")) << "a shortcut at the drive's root";
+  DeleteFileA("\\Pelmora.lnk");
+  EXPECT_EQ(view.lines, std::vector<std::string>{"-- 创建开始菜单快捷方式完毕"});
+  EXPECT_EQ(log_records(install::uninstall_log_path(app)),
+            (std::vector<LogRecord>{{1, app, 5}, {1, links.programs, 0}}));
+  EXPECT_TRUE(platform::file_exists(links.programs));
+}
+
 // Copies a file, failing the test when it cannot.
 void copy(const std::string& from, const std::string& to) {
   ASSERT_TRUE(CopyFileA(from.c_str(), to.c_str(), FALSE)) << from << " -> " << to;

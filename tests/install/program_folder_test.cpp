@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "install/database_folder.h"
 #include "install/folder_checks.h"
 #include "install/install_log.h"
 #include "platform/files.h"
@@ -85,7 +86,8 @@ TEST(ProgramFolderAccess, TheCreatingCallsTakeTheList) {
   const std::vector<std::pair<std::string, std::string>> expected = {
       {root.path() + "店", platform::program_folder_sddl()},
       {root.path() + "店\\Pelmora", platform::program_folder_sddl()},
-      {root.path() + "店\\Pelmora\\mysql", ""},
+      // the database folder: the machine's users may modify it
+      {root.path() + "店\\Pelmora\\mysql", install::database_folder_sddl()},
   };
   // MakeFolderPath asks for a path ending with a backslash again once the
   // level is made (the call fails, the folder exists); only the first,

@@ -263,3 +263,30 @@ TEST(PayloadRules, MessageNamesTheRuleAndShowsGbkBytesReadably) {
 }
 
 }  // namespace
+
+#include "payloads/check/imported_dlls.h"
+
+namespace {
+
+// What a clean Windows 7 has in its system folder, and what it lacks though
+// Wine carries it.
+TEST(ImportedDlls, SystemDllsAreKnownAndRedistributableRuntimesAreNot) {
+  for (const char* dll : {"KERNEL32.dll", "user32.dll", "msvcrt.dll", "ADVAPI32.DLL", "comctl32.dll",
+                          "WINSPOOL.DRV", "odbc32.dll", "mfc42.dll", "api-ms-win-core-synch-l1-2-0.dll"})
+    EXPECT_TRUE(payloads::check::is_windows_system_dll(dll)) << dll;
+  for (const char* dll : {"MSVCR100.dll", "msvcp140.dll", "VCRUNTIME140.dll", "ucrtbase.dll", "libmysql.dll",
+                          "libstdc++-6.dll", "kernel32", ""})
+    EXPECT_FALSE(payloads::check::is_windows_system_dll(dll)) << dll;
+}
+
+TEST(ImportedDlls, BytesThatAreNoImageImportNothing) {
+  const uint8_t junk[] = {'M', 'Z', 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  EXPECT_TRUE(payloads::check::imported_dll_names(junk, sizeof junk).empty());
+  EXPECT_TRUE(payloads::check::imported_dll_names(nullptr, 0).empty());
+  std::vector<uint8_t> header(0x200, 0);
+  header[0] = 'M', header[1] = 'Z', header[0x3C] = 0xF0, header[0x3D] = 0x01;  // e_lfanew past the end
+  EXPECT_TRUE(payloads::check::imported_dll_names(header.data(), header.size()).empty());
+  EXPECT_TRUE(payloads::check::missing_imports({{junk, sizeof junk}}).empty());
+}
+
+}  // namespace

@@ -58,6 +58,56 @@ TEST(RunProgram, GivesTheExitCodeOfAProgramWaitedFor) {
   }
 }
 
+// A child gets the folder it is given as its current folder, not the
+// setup's (a download folder where a DLL may be planted).
+TEST(RunChild, StartsTheChildInTheFolderGiven) {
+  ScratchFolder dir, elsewhere;
+  const std::string out = dir.path() + "folder.txt";
+  char previous[MAX_PATH];
+  GetCurrentDirectoryA(sizeof previous, previous);
+  SetCurrentDirectoryA(elsewhere.path().c_str());
+  const platform::ChildRun run =
+      platform::run_child(std::string("\"") + HELD_FILE_HELPER + "\" folder \"" + out + "\"", platform::system_folder());
+  SetCurrentDirectoryA(previous);
+  ASSERT_TRUE(run.started);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0u);
+  std::string folder = read_file(out);
+  if (!folder.empty() && folder.back() != '\\') folder.push_back('\\');
+  EXPECT_STRCASEEQ(folder.c_str(), platform::system_folder().c_str());
+}
+
+TEST(RunChild, GivesTheExitCodeAndRefusesAStartWithoutAFolder) {
+  for (uint32_t expected : {0u, 3u, 1603u}) {
+    const platform::ChildRun run =
+        platform::run_child(platform::system_folder() + "cmd.exe /c exit " + std::to_string(expected), platform::system_folder());
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exit_code, expected);
+    EXPECT_FALSE(run.timed_out);
+  }
+  const platform::ChildRun none = platform::run_child(platform::system_folder() + "cmd.exe /c exit 0", "");
+  EXPECT_FALSE(none.started);
+  EXPECT_EQ(none.os_error, static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
+  const platform::ChildRun missing = platform::run_child("C:\\no\\such\\program.exe /x", platform::system_folder());
+  EXPECT_FALSE(missing.started);
+  EXPECT_EQ(missing.os_error, static_cast<uint32_t>(ERROR_FILE_NOT_FOUND));
+}
+
+// A child that never ends (a registration showing a box nobody answers) is
+// ended at the limit and counted as failed; the limit here is small, the
+// child's end never comes, so the outcome does not depend on the machine's
+// speed.
+TEST(RunChild, EndsAChildThatOutlivesTheLimit) {
+  platform::set_child_time_limit_ms(300);
+  const platform::ChildRun run =
+      platform::run_child(std::string("\"") + HELD_FILE_HELPER + "\" forever", platform::system_folder());
+  platform::set_child_time_limit_ms(0);
+  EXPECT_EQ(platform::child_time_limit_ms(), platform::kDefaultChildTimeLimitMs);
+  ASSERT_TRUE(run.started);
+  EXPECT_TRUE(run.timed_out);
+  EXPECT_EQ(run.exit_code, static_cast<uint32_t>(ERROR_TIMEOUT));
+}
+
 std::atomic<int> thread_runs{0};
 std::atomic<DWORD> thread_id{0};
 void count_run() {
