@@ -4,8 +4,6 @@
 // embedded, 2 when it cannot be read or the arguments are wrong.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "payloads/check/payload_rules.h"
@@ -14,12 +12,31 @@ namespace {
 
 constexpr size_t kMaxPrinted = 20;
 
-bool read_whole(const char* path, std::vector<uint8_t>* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
+// The file read piece by piece where the rules ask: an archive's headers,
+// never its data, so a payload of any size takes little memory.
+class FileSource : public payloads::check::PayloadSource {
+ public:
+  ~FileSource() override {
+    if (file_) std::fclose(file_);
+  }
+  bool open(const char* path) {
+    file_ = std::fopen(path, "rb");
+    if (!file_ || _fseeki64(file_, 0, SEEK_END) != 0) return false;
+    const long long length = _ftelli64(file_);
+    size_ = length < 0 ? 0 : static_cast<uint64_t>(length);
+    return length >= 0;
+  }
+  uint64_t size() const override { return size_; }
+  bool read(uint64_t offset, size_t count, uint8_t* out) const override {
+    if (offset > size_ || count > size_ - offset) return false;
+    if (_fseeki64(file_, static_cast<long long>(offset), SEEK_SET) != 0) return false;
+    return count == 0 || std::fread(out, 1, count, file_) == count;
+  }
+
+ private:
+  FILE* file_ = nullptr;
+  uint64_t size_ = 0;
+};
 
 }  // namespace
 
@@ -44,17 +61,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "payload_check: unknown payload kind '%s'\n", argv[1]);
     return 2;
   }
-  std::vector<uint8_t> bytes;
-  if (!read_whole(argv[2], &bytes)) {
+  FileSource file;
+  if (!file.open(argv[2])) {
     std::fprintf(stderr, "payload_check: cannot read the %s %s\n", what, argv[2]);
     return 2;
   }
   // The overlay holds 32-bit lengths, and the setup shows a length as a number.
-  if (bytes.size() > 0x7FFFFFFFu) {
-    std::fprintf(stderr, "payload_check: the %s %s is larger than 2 GB\n", what, argv[2]);
+  if (file.size() > 0x7FFFFFFFu) {
+    std::fprintf(stderr,
+                 "payload_check: the %s %s is larger than 2 GB, the most the setup carries in one payload; see "
+                 "docs/vendor-payloads.md, \"Limits\"\n",
+                 what, argv[2]);
     return 1;
   }
-  std::vector<payloads::check::Violation> found = payloads::check::check_payload(bytes.data(), bytes.size(), kind);
+  std::vector<payloads::check::Violation> found = payloads::check::check_payload(file, kind);
   if (found.empty()) return 0;
   std::fprintf(stderr, "payload_check: the %s %s cannot be embedded:\n", what, argv[2]);
   for (size_t i = 0; i < found.size() && i < kMaxPrinted; ++i)
