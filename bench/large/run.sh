@@ -79,6 +79,7 @@ timed() {
   fi
   read -r step_s[$name] step_kb[$name] < <(tail -n 1 "$work/time.txt")
   steps+=("$name")
+  echo "  step $name: ${step_s[$name]} s, peak ${step_kb[$name]} KB ($(date -u +%H:%M:%S))"
 }
 
 # The set.
