@@ -327,6 +327,7 @@ int main(int argc, char** argv) {
                   "65,535 entries, and make it without ZIP64 records (docs/vendor-payloads.md, \"Limits\")");
     return fail(r.why);
   }
+  r.in.close();  // OUT may name IN: Windows renames nothing over an open file
   if (!tools::replace_with(r.out_name, argv[2])) return fail("cannot rename " + r.out_name + " to " + argv[2]);
   return 0;
 }
