@@ -24,7 +24,12 @@
 # from its start) against the bound: the setup file's size + the largest
 # frame's window + 8 MB. With BENCH_OLD=1 it first runs the whole-file
 # stored_zip the tools replaced (tests/payloads/whole_file/) on the program
-# archive. Nothing here asserts.
+# archive. At the build's level `zstd` takes some half hour of a core per GB
+# of database files (docs/benchmarks.md, "Large payloads"); with
+# BENCH_DATABASE_LEVEL set (e.g. -3) the database frame is made at that level
+# instead, with the same --long=27 window, which the report then says (page 5
+# and the setup's memory depend on the window, not on the level). Nothing here
+# asserts.
 #
 # Run after building, with some 7 × (PROGRAM_MB + DATABASE_MB) MB free where
 # BUILD_DIR is:
@@ -112,7 +117,9 @@ timed check_driver "$build/wine-run" "$checker" driver "$(w driver.msi)"
 timed stored_program "$build/wine-run" "$stored_zip" "$(w program.zip)" "$(w program.stored.zip)"
 timed stored_database "$build/wine-run" "$stored_zip" "$(w database.zip)" "$(w database.stored.zip)"
 timed zstd_program "${zstd_command[@]}" "$work/program.stored.zip" -o "$work/program.zst"
-timed zstd_database "${zstd_command[@]}" "$work/database.stored.zip" -o "$work/database.zst"
+database_command=("${zstd_command[@]}")
+[ -z "${BENCH_DATABASE_LEVEL:-}" ] || database_command=(zstd -q -f "$BENCH_DATABASE_LEVEL" --long=27 --check)
+timed zstd_database "${database_command[@]}" "$work/database.stored.zip" -o "$work/database.zst"
 timed zstd_driver "${zstd_command[@]}" "$work/driver.msi" -o "$work/driver.zst"
 timed overlay "$build/wine-run" "$overlay" "$(w setup-large.exe)" "$(to_windows "$setup_stub")" zstd \
   "$(w program.zst)" "$(w program.stored.zip)" "$(w program.zip)" \
@@ -126,7 +133,7 @@ rm -f "$work/program.stored.zip" "$work/database.stored.zip" "$work/program.zst"
 
 echo "== large set: $entries entries, $unpacked bytes unpacked"
 echo "  vendor's files: program $(size "$work/program.zip")  database $(size "$work/database.zip")  driver $(size "$work/driver.msi") bytes"
-echo "  setup: $setup bytes   largest frame window $window bytes"
+echo "  setup: $setup bytes   largest frame window $window bytes${BENCH_DATABASE_LEVEL:+   (database frame at level $BENCH_DATABASE_LEVEL, not the build level)}"
 echo "  the build's steps (wall s, peak resident KB):"
 for s in "${steps[@]}"; do printf '    %-16s %8s s %9s KB\n' "$s" "${step_s[$s]}" "${step_kb[$s]}"; done
 echo "  build total (one step after another): $total_s s"
