@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   mingw-w64 g++-mingw-w64-i686
   wine wine32:i386 wine64 xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
-  wixl msitools zip unzip zstd googletest locales cmake make
+  wixl msitools zip unzip zstd time googletest locales cmake make
   g++ g++-multilib zlib1g-dev
   python3 osslsigncode openssl ca-certificates chromium
 )

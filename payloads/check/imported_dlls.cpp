@@ -139,24 +139,26 @@ bool is_windows_system_dll(const std::string& name) {
 namespace {
 
 // An entry's bytes, stored or deflated; false when they do not read.
-bool entry_bytes(const ArchiveBytes& archive, const zip::CentralEntry& e, std::vector<uint8_t>* out) {
+bool entry_bytes(const PayloadSource& archive, const zip::CentralEntry& e, std::vector<uint8_t>* out) {
   const uint64_t header = e.local_header_offset;
-  if (header + zip::kLocalHeaderFixedSize > archive.size) return false;
-  const size_t header_size = zip::local_header_size(archive.data + header, archive.size - header);
-  if (header_size == 0 || header + header_size + e.compressed_size > archive.size) return false;
-  const uint8_t* data = archive.data + header + header_size;
+  uint8_t fixed[zip::kLocalHeaderFixedSize];
+  if (!archive.read(header, sizeof fixed, fixed)) return false;
+  const size_t header_size = zip::local_header_total_size(fixed, sizeof fixed);
+  if (header_size == 0 || header + header_size + e.compressed_size > archive.size()) return false;
   // A program larger than 256 MB is no program the setup carries.
-  if (e.uncompressed_size > (256u << 20)) return false;
+  if (e.uncompressed_size > (256u << 20) || e.compressed_size > (256u << 20)) return false;
+  std::vector<uint8_t> stored(e.compressed_size);
+  if (!stored.empty() && !archive.read(header + header_size, stored.size(), stored.data())) return false;
   if (e.method == zip::kMethodStored) {
-    out->assign(data, data + e.compressed_size);
+    out->swap(stored);
     return true;
   }
   if (e.method != zip::kMethodDeflated) return false;
   out->assign(e.uncompressed_size, 0);
   z_stream stream = {};
   if (inflateInit2(&stream, -15) != Z_OK) return false;
-  stream.next_in = const_cast<uint8_t*>(data);
-  stream.avail_in = e.compressed_size;
+  stream.next_in = stored.data();
+  stream.avail_in = static_cast<uInt>(stored.size());
   stream.next_out = out->data();
   stream.avail_out = static_cast<uInt>(out->size());
   const int result = inflate(&stream, Z_FINISH);
@@ -164,14 +166,17 @@ bool entry_bytes(const ArchiveBytes& archive, const zip::CentralEntry& e, std::v
   return result == Z_STREAM_END && stream.total_out == out->size();
 }
 
-bool entries_of(const ArchiveBytes& archive, std::vector<zip::CentralEntry>* entries) {
-  if (!archive.data) return false;
-  const size_t tail = archive.size < zip::kEndRecordSearchSpan ? archive.size : zip::kEndRecordSearchSpan;
+bool entries_of(const PayloadSource& archive, std::vector<zip::CentralEntry>* entries) {
+  const uint64_t size = archive.size();
+  const size_t tail = size < zip::kEndRecordSearchSpan ? static_cast<size_t>(size) : zip::kEndRecordSearchSpan;
+  std::vector<uint8_t> bytes(tail);
+  if (!archive.read(size - tail, tail, bytes.data())) return false;
   zip::EndOfCentralDirectory end;
-  if (!zip::find_end_record(archive.data + archive.size - tail, tail, &end)) return false;
-  if (static_cast<uint64_t>(end.directory_offset) + end.directory_size > archive.size) return false;
-  return zip::parse_central_directory(archive.data + end.directory_offset, end.directory_size, end.entry_count,
-                                      entries);
+  if (!zip::find_end_record(bytes.data(), bytes.size(), &end)) return false;
+  if (static_cast<uint64_t>(end.directory_offset) + end.directory_size > size) return false;
+  bytes.assign(end.directory_size, 0);
+  if (!bytes.empty() && !archive.read(end.directory_offset, bytes.size(), bytes.data())) return false;
+  return zip::parse_central_directory(bytes.data(), bytes.size(), end.entry_count, entries);
 }
 
 // The last part of an entry name, lowered ("bin/LIBMYSQL.dll" -> "libmysql.dll").
@@ -182,11 +187,11 @@ std::string base_name(const std::string& name) {
 
 }  // namespace
 
-std::vector<MissingImport> missing_imports(const std::vector<ArchiveBytes>& archives) {
+std::vector<MissingImport> missing_imports(const std::vector<const PayloadSource*>& archives) {
   std::vector<std::vector<zip::CentralEntry>> all(archives.size());
   std::set<std::string> present;
   for (size_t a = 0; a < archives.size(); ++a) {
-    if (!entries_of(archives[a], &all[a])) all[a].clear();
+    if (!archives[a] || !entries_of(*archives[a], &all[a])) all[a].clear();
     for (const zip::CentralEntry& e : all[a])
       if (!e.is_directory()) present.insert(base_name(e.name));
   }
@@ -199,7 +204,7 @@ std::vector<MissingImport> missing_imports(const std::vector<ArchiveBytes>& arch
       if (e.is_directory() || e.is_encrypted() ||
           !(ends_with(name, ".exe") || ends_with(name, ".dll") || ends_with(name, ".ocx")))
         continue;
-      if (!entry_bytes(archives[a], e, &bytes)) continue;
+      if (!entry_bytes(*archives[a], e, &bytes)) continue;
       for (const std::string& dll : imported_dll_names(bytes.data(), bytes.size())) {
         if (is_windows_system_dll(dll) || present.count(lower(dll))) continue;
         if (seen.insert({e.name, lower(dll)}).second) missing.push_back({e.name, dll});

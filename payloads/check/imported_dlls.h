@@ -2,11 +2,15 @@
 // The DLLs a payload's programs import that a clean Windows does not have and
 // the payloads do not bring: Wine carries every Visual C++ runtime, so a
 // program that needs one starts there and fails on a shop's PC. Pure code
-// over the archives' bytes; the build prints what it finds as a warning.
+// over the archives' bytes, read piece by piece (an archive's headers and its
+// programs' entries, never the whole file); the build prints what it finds as
+// a warning.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "payloads/check/payload_rules.h"
 
 namespace payloads::check {
 
@@ -24,22 +28,17 @@ std::vector<std::string> imported_dll_names(const uint8_t* data, size_t size);
 // missing on a Windows 7 without its update). Any case.
 bool is_windows_system_dll(const std::string& name);
 
-// One archive: its bytes.
-struct ArchiveBytes {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-};
-
 // A DLL imported by a program in the archives and found nowhere.
 struct MissingImport {
   std::string program;  // the importing entry's name (raw GBK bytes)
   std::string dll;      // as the program names it
 };
 
-// Reads every .exe, .dll and .ocx entry of the archives (stored or deflated;
-// an entry that does not read is skipped) and lists each imported DLL that is
+// Reads every .exe, .dll and .ocx entry of the archives (stored or deflated,
+// one entry in memory at a time; an entry that does not read, or of more than
+// 256 MB, is skipped) and lists each imported DLL that is
 // neither a Windows system DLL nor the name of a file entry in any of the
 // archives (by its last name part, any case), in entry order, each pair once.
-std::vector<MissingImport> missing_imports(const std::vector<ArchiveBytes>& archives);
+std::vector<MissingImport> missing_imports(const std::vector<const PayloadSource*>& archives);
 
 }  // namespace payloads::check

@@ -8,8 +8,6 @@
 // archive cannot be read.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,12 +18,34 @@ namespace {
 
 constexpr size_t kMaxPrinted = 20;
 
-bool read_whole(const char* path, std::vector<uint8_t>* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
+// The file read piece by piece where the rules ask: an archive's headers,
+// never its data, so a payload of any size takes little memory.
+class FileSource : public payloads::check::PayloadSource {
+ public:
+  FileSource() = default;
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+  ~FileSource() override {
+    if (file_) std::fclose(file_);
+  }
+  bool open(const char* path) {
+    file_ = std::fopen(path, "rb");
+    if (!file_ || _fseeki64(file_, 0, SEEK_END) != 0) return false;
+    const long long length = _ftelli64(file_);
+    size_ = length < 0 ? 0 : static_cast<uint64_t>(length);
+    return length >= 0;
+  }
+  uint64_t size() const override { return size_; }
+  bool read(uint64_t offset, size_t count, uint8_t* out) const override {
+    if (offset > size_ || count > size_ - offset) return false;
+    if (_fseeki64(file_, static_cast<long long>(offset), SEEK_SET) != 0) return false;
+    return count == 0 || std::fread(out, 1, count, file_) == count;
+  }
+
+ private:
+  FILE* file_ = nullptr;
+  uint64_t size_ = 0;
+};
 
 }  // namespace
 
@@ -47,14 +67,14 @@ std::string ascii_only(const std::string& text) {
 }
 
 int check_imports(int count, char** paths) {
-  std::vector<std::vector<uint8_t>> files(count);
-  std::vector<payloads::check::ArchiveBytes> archives;
+  std::vector<FileSource> files(count);
+  std::vector<const payloads::check::PayloadSource*> archives;
   for (int i = 0; i < count; ++i) {
-    if (!read_whole(paths[i], &files[i])) {
+    if (!files[i].open(paths[i])) {
       std::fprintf(stderr, "payload_check: cannot read the archive %s\n", paths[i]);
       return 2;
     }
-    archives.push_back({files[i].data(), files[i].size()});
+    archives.push_back(&files[i]);
   }
   for (const payloads::check::MissingImport& m : payloads::check::missing_imports(archives))
     std::printf("payload_check: warning: %s imports %s, which is neither a Windows system DLL nor in the payloads; "
@@ -85,17 +105,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "payload_check: unknown payload kind '%s'\n", argv[1]);
     return 2;
   }
-  std::vector<uint8_t> bytes;
-  if (!read_whole(argv[2], &bytes)) {
+  FileSource file;
+  if (!file.open(argv[2])) {
     std::fprintf(stderr, "payload_check: cannot read the %s %s\n", what, argv[2]);
     return 2;
   }
   // The overlay holds 32-bit lengths, and the setup shows a length as a number.
-  if (bytes.size() > 0x7FFFFFFFu) {
-    std::fprintf(stderr, "payload_check: the %s %s is larger than 2 GB\n", what, argv[2]);
+  if (file.size() > 0x7FFFFFFFu) {
+    std::fprintf(stderr,
+                 "payload_check: the %s %s is larger than 2 GB, the most the setup carries in one payload; see "
+                 "docs/vendor-payloads.md, \"Limits\"\n",
+                 what, argv[2]);
     return 1;
   }
-  std::vector<payloads::check::Violation> found = payloads::check::check_payload(bytes.data(), bytes.size(), kind);
+  std::vector<payloads::check::Violation> found = payloads::check::check_payload(file, kind);
   if (found.empty()) return 0;
   std::fprintf(stderr, "payload_check: the %s %s cannot be embedded:\n", what, argv[2]);
   for (size_t i = 0; i < found.size() && i < kMaxPrinted; ++i)

@@ -1,5 +1,6 @@
 #include "payloads/check/payload_rules.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -68,27 +69,65 @@ bool has_non_ascii(const std::string& s) {
   return false;
 }
 
-void check_zip(const uint8_t* data, size_t size, PayloadKind kind, std::vector<Violation>* out) {
+// True when the end record nearest the end of tail (the comment reaching the
+// end) has a ZIP64 locator right before it.
+bool has_zip64_locator(const std::vector<uint8_t>& tail) {
+  constexpr uint32_t kLocatorSignature = 0x07064b50;
+  constexpr size_t kLocatorSize = 20;
+  for (size_t pos = tail.size() >= zip::kEndRecordFixedSize ? tail.size() - zip::kEndRecordFixedSize + 1 : 0; pos-- > 0;) {
+    const uint8_t* p = tail.data() + pos;
+    if (read32(p) != zip::kEndRecordSignature || pos + zip::kEndRecordFixedSize + (p[20] | p[21] << 8) != tail.size())
+      continue;
+    return pos >= kLocatorSize && read32(p - kLocatorSize) == kLocatorSignature;
+  }
+  return false;
+}
+
+constexpr char kZip64Detail[] =
+    "a ZIP64 archive (the setup reads 32-bit sizes and offsets only: keep every entry and the archive below 4 GiB "
+    "and 65,535 entries, and make it without ZIP64 records)";
+
+void check_zip(const PayloadSource& source, PayloadKind kind, std::vector<Violation>* out) {
   auto fail = [out](const char* rule, const std::string& entry, const std::string& detail) {
     out->push_back({rule, entry, detail});
   };
-  if (size < 4 || read32(data) != zip::kLocalHeaderSignature) {
+  const uint64_t size = source.size();
+  uint8_t first[4];
+  if (size < 4 || !source.read(0, 4, first) || read32(first) != zip::kLocalHeaderSignature) {
     fail(kRuleZipLayout, "", "the file does not start with a ZIP local header (PK\\3\\4)");
     return;
   }
-  size_t tail = size < zip::kEndRecordSearchSpan ? size : zip::kEndRecordSearchSpan;
+  // The tail, with room for a ZIP64 locator before an end record at the
+  // farthest place it can be.
+  const size_t tail = size < zip::kEndRecordSearchSpan ? static_cast<size_t>(size) : zip::kEndRecordSearchSpan;
+  const size_t read_tail = size < tail + 20 ? static_cast<size_t>(size) : tail + 20;
+  std::vector<uint8_t> tail_bytes(read_tail);
   zip::EndOfCentralDirectory end;
-  if (!zip::find_end_record(data + size - tail, tail, &end)) {
+  if (!source.read(size - read_tail, read_tail, tail_bytes.data()) ||
+      !zip::find_end_record(tail_bytes.data() + read_tail - tail, tail, &end)) {
     fail(kRuleZipLayout, "", "no end-of-central-directory record");
     return;
   }
+  if (end.entry_count == 0xFFFF || end.directory_size == 0xFFFFFFFFu || end.directory_offset == 0xFFFFFFFFu ||
+      has_zip64_locator(tail_bytes)) {
+    fail(kRuleZipLayout, "", kZip64Detail);
+    return;
+  }
   std::vector<zip::CentralEntry> entries;
+  std::vector<uint8_t> directory;
   if (static_cast<uint64_t>(end.directory_offset) + end.directory_size > size ||
-      !zip::parse_central_directory(data + end.directory_offset, end.directory_size, end.entry_count,
-                                    &entries)) {
+      (directory.resize(end.directory_size), !source.read(end.directory_offset, end.directory_size, directory.data())) ||
+      !zip::parse_central_directory(directory.data(), directory.size(), end.entry_count, &entries)) {
     fail(kRuleZipLayout, "", "the central directory cannot be read whole");
     return;
   }
+  directory.clear();
+  directory.shrink_to_fit();
+  for (const zip::CentralEntry& e : entries)
+    if (e.compressed_size == 0xFFFFFFFFu || e.uncompressed_size == 0xFFFFFFFFu || e.local_header_offset == 0xFFFFFFFFu) {
+      fail(kRuleZipLayout, e.name, kZip64Detail);
+      return;
+    }
 
   // Each entry's bytes must be its own (the setup refuses entries that share
   // data, which would let a small archive write without end).
@@ -101,11 +140,14 @@ void check_zip(const uint8_t* data, size_t size, PayloadKind kind, std::vector<V
   std::map<std::string, std::string> names_seen;  // folded name without a trailing '/' -> the first entry's name
   for (size_t k = 0; k < entries.size(); ++k) {
     const zip::CentralEntry& e = entries[k];
-    uint64_t header = e.local_header_offset;
-    if (header + zip::kLocalHeaderFixedSize > size || read32(data + header) != zip::kLocalHeaderSignature ||
-        zip::local_header_size(data + header, size - header) == 0)
+    const uint64_t header = e.local_header_offset;
+    uint8_t fixed[zip::kLocalHeaderFixedSize];
+    const size_t header_size = header + sizeof fixed <= size && source.read(header, sizeof fixed, fixed)
+                                   ? zip::local_header_total_size(fixed, sizeof fixed)
+                                   : 0;
+    if (header_size == 0 || header_size > size - header)
       fail(kRuleZipLayout, e.name, "no local header at the offset the central directory gives");
-    else if (apart && header + zip::local_header_size(data + header, size - header) + e.compressed_size > limits[k])
+    else if (apart && header + header_size + e.compressed_size > limits[k])
       fail(kRuleZipLayout, e.name, "its data runs into the entry or directory after it");
     if (e.is_encrypted()) fail(kRuleNoEncryption, e.name, "the entry is encrypted (flag bit 0)");
     if (e.method != zip::kMethodStored && e.method != zip::kMethodDeflated)
@@ -158,19 +200,29 @@ void check_zip(const uint8_t* data, size_t size, PayloadKind kind, std::vector<V
 
 }  // namespace
 
-std::vector<Violation> check_payload(const uint8_t* data, size_t size, PayloadKind kind) {
+std::vector<Violation> check_payload(const PayloadSource& source, PayloadKind kind) {
   std::vector<Violation> out;
-  if (!data) size = 0;
   if (kind == PayloadKind::DriverPackage) {
-    bool compound = size >= sizeof kCompoundFileSignature;
+    uint8_t signature[sizeof kCompoundFileSignature];
+    bool compound = source.size() >= sizeof signature && source.read(0, sizeof signature, signature);
     for (size_t i = 0; compound && i < sizeof kCompoundFileSignature; ++i)
-      compound = data[i] == kCompoundFileSignature[i];
+      compound = signature[i] == kCompoundFileSignature[i];
     if (!compound)
       out.push_back({kRuleInstallerPackage, "", "the file is not an OLE compound file (D0 CF 11 E0 ...)"});
     return out;
   }
-  check_zip(data, size, kind, &out);
+  check_zip(source, kind, &out);
   return out;
+}
+
+bool MemorySource::read(uint64_t offset, size_t count, uint8_t* out) const {
+  if (offset > size_ || count > size_ - offset) return false;
+  std::copy(data_ + offset, data_ + offset + count, out);
+  return true;
+}
+
+std::vector<Violation> check_payload(const uint8_t* data, size_t size, PayloadKind kind) {
+  return check_payload(MemorySource(data, size), kind);
 }
 
 std::string describe(const Violation& violation) {

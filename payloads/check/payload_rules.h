@@ -34,6 +34,19 @@ struct Violation {
   std::string detail;  // what exactly is wrong, ASCII
 };
 
+// Where the rules read a payload from: its bytes in memory, or a file read
+// piece by piece (payload_check reads only the headers of an archive of any
+// size, never its data).
+class PayloadSource {
+ public:
+  virtual ~PayloadSource() = default;
+  // The payload's length in bytes.
+  virtual uint64_t size() const = 0;
+  // Exactly count bytes from offset into out; false when they lie past the
+  // end or cannot be read.
+  virtual bool read(uint64_t offset, size_t count, uint8_t* out) const = 0;
+};
+
 // Checks a payload's bytes against the rules of its kind, in entry order; an
 // empty result means the payload may be embedded. Archives: a ZIP whose
 // central directory reads whole, starting with a local header, every entry's
@@ -43,6 +56,24 @@ struct Violation {
 // case folded, '/' and '\' alike, a folder's trailing '/' aside); the
 // program archive also the six root files. Driver package:
 // an OLE compound file (what a Windows Installer package is).
+// A ZIP64 archive (its end record's fields at their ZIP64 markers, a ZIP64
+// locator before it, or an entry's sizes or offset at 0xFFFFFFFF) breaks the
+// standard ZIP layout: the setup's unpacking reads 32-bit fields only.
+// Memory: the central directory and one local header at a time.
+std::vector<Violation> check_payload(const PayloadSource& source, PayloadKind kind);
+
+// A payload held in memory.
+class MemorySource : public PayloadSource {
+ public:
+  MemorySource(const uint8_t* data, size_t size) : data_(data), size_(data ? size : 0) {}
+  uint64_t size() const override { return size_; }
+  bool read(uint64_t offset, size_t count, uint8_t* out) const override;
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+};
+// The same over size bytes at data.
 std::vector<Violation> check_payload(const uint8_t* data, size_t size, PayloadKind kind);
 
 // One line for a violation: the rule in quotes, the entry (non-ASCII bytes as

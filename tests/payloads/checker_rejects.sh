@@ -33,12 +33,17 @@ case "$case" in
   bzip2)
     zip -q -X -Z bzip2 ../bad.zip $all
     expect='rule "methods 0 or 8 only" broken by entry '"'sub/data.bin'" ;;
+  zip64)
+    # ZIP64 records (Info-ZIP's -fz), which the setup's unpacking cannot read.
+    zip -q -X -fz ../bad.zip $all
+    expect='rule "standard ZIP layout" broken: a ZIP64 archive' ;;
   *) echo "unknown case $case"; exit 2 ;;
 esac
 out=$("$wine_run" "$checker" program "Z:$work/bad.zip" 2>&1)
 rc=$?
 printf '%s\n' "$out"
 [ "$rc" = 1 ] || { echo "expected exit code 1, got $rc"; exit 1; }
+printf '%s\n' "$out" | grep -qF "the program archive Z:$work/bad.zip cannot be embedded" || { echo "the archive is not named"; exit 1; }
 printf '%s\n' "$out" | grep -qF "$expect" || { echo "expected: $expect"; exit 1; }
 if [ -n "$unexpected" ] && printf '%s\n' "$out" | grep -qF "$unexpected"; then
   echo "not expected: $unexpected"; exit 1

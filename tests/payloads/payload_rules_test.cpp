@@ -255,6 +255,94 @@ TEST(PayloadRules, RefuseWhatIsNoZipOrNoPackage) {
   EXPECT_EQ(found[0].rule, payloads::check::kRuleInstallerPackage);
 }
 
+// ZIP64 records or markers in any of the places that make an archive ZIP64:
+// the setup's unpacking reads 32-bit fields only.
+TEST(PayloadRules, RefuseZip64ArchivesByEachMark) {
+  const std::string good = make_zip(six_root_files());
+  const size_t end = good.size() - 22;  // the end record, no comment
+  const size_t central = good.find(std::string("PK\1\2", 4));
+  struct Mark {
+    const char* what;
+    size_t at;
+    std::string bytes;
+  };
+  const Mark marks[] = {
+      {"entry count 0xFFFF", end + 8, std::string("\xFF\xFF\xFF\xFF", 4)},
+      {"directory size 0xFFFFFFFF", end + 12, std::string("\xFF\xFF\xFF\xFF", 4)},
+      {"directory offset 0xFFFFFFFF", end + 16, std::string("\xFF\xFF\xFF\xFF", 4)},
+      {"an entry's size 0xFFFFFFFF", central + 24, std::string("\xFF\xFF\xFF\xFF", 4)},
+      {"an entry's offset 0xFFFFFFFF", central + 42, std::string("\xFF\xFF\xFF\xFF", 4)},
+  };
+  for (const Mark& m : marks) {
+    SCOPED_TRACE(m.what);
+    std::string bytes = good;
+    bytes.replace(m.at, m.bytes.size(), m.bytes);
+    std::vector<Violation> found = check(bytes, PayloadKind::ProgramArchive);
+    ASSERT_EQ(found.size(), 1u) << all(found);
+    EXPECT_EQ(found[0].rule, payloads::check::kRuleZipLayout);
+    EXPECT_NE(found[0].detail.find("ZIP64"), std::string::npos) << found[0].detail;
+  }
+  // A ZIP64 end-record locator right before the end record.
+  std::string locator("PK\6\7", 4);
+  locator.append(16, '\0');
+  std::string with_locator = good;
+  with_locator.insert(end, locator);
+  std::vector<Violation> found = check(with_locator, PayloadKind::ProgramArchive);
+  ASSERT_EQ(found.size(), 1u) << all(found);
+  EXPECT_NE(found[0].detail.find("ZIP64"), std::string::npos) << found[0].detail;
+}
+
+// An archive of 3.5 GB whose entry data is never there: the rules read its
+// headers only, so payload_check needs no memory for a payload's data.
+TEST(PayloadRules, ReadOnlyTheHeadersOfALargeArchive) {
+  class Virtual : public payloads::check::PayloadSource {
+   public:
+    explicit Virtual(uint32_t data_size) : data_size_(data_size) {
+      const std::string name = "big.bin";
+      put32(&head_, 0x04034b50);
+      put16(&head_, 20); put16(&head_, 0); put16(&head_, 0); put16(&head_, 0); put16(&head_, 0); put32(&head_, 0);
+      put32(&head_, data_size); put32(&head_, data_size);
+      put16(&head_, static_cast<uint16_t>(name.size())); put16(&head_, 0);
+      head_ += name;
+      put32(&tail_, 0x02014b50);
+      put16(&tail_, 20); put16(&tail_, 20); put16(&tail_, 0); put16(&tail_, 0);
+      put16(&tail_, 0); put16(&tail_, 0); put32(&tail_, 0);
+      put32(&tail_, data_size); put32(&tail_, data_size);
+      put16(&tail_, static_cast<uint16_t>(name.size())); put16(&tail_, 0); put16(&tail_, 0);
+      put16(&tail_, 0); put16(&tail_, 0); put32(&tail_, 0x20); put32(&tail_, 0);
+      tail_ += name;
+      const uint32_t directory_size = static_cast<uint32_t>(tail_.size());
+      put32(&tail_, 0x06054b50);
+      put16(&tail_, 0); put16(&tail_, 0); put16(&tail_, 1); put16(&tail_, 1);
+      put32(&tail_, directory_size); put32(&tail_, static_cast<uint32_t>(head_.size() + data_size));
+      put16(&tail_, 0);
+    }
+    uint64_t size() const override { return head_.size() + uint64_t{data_size_} + tail_.size(); }
+    bool read(uint64_t offset, size_t count, uint8_t* out) const override {
+      if (offset > size() || count > size() - offset) return false;
+      read_ += count;
+      for (size_t i = 0; i < count; ++i) {
+        const uint64_t at = offset + i;
+        const uint64_t data_end = head_.size() + uint64_t{data_size_};
+        out[i] = at < head_.size() ? static_cast<uint8_t>(head_[at])
+                 : at < data_end   ? 0
+                                   : static_cast<uint8_t>(tail_[at - data_end]);
+      }
+      return true;
+    }
+    uint64_t bytes_read() const { return read_; }
+
+   private:
+    uint32_t data_size_;
+    std::string head_, tail_;
+    mutable uint64_t read_ = 0;
+  };
+  const Virtual archive(3500000000u);
+  EXPECT_EQ(all(payloads::check::check_payload(archive, PayloadKind::DatabaseArchive)), "");
+  EXPECT_GT(archive.bytes_read(), 0u);
+  EXPECT_LT(archive.bytes_read(), 200000u);
+}
+
 TEST(PayloadRules, MessageNamesTheRuleAndShowsGbkBytesReadably) {
   Violation v{payloads::check::kRuleFolderOrder, "\xB1\xA8\xB1\xED/a.grf", "its folder '\xB1\xA8\xB1\xED/' has no folder entry before it"};
   EXPECT_EQ(payloads::check::describe(v),
@@ -286,7 +374,8 @@ TEST(ImportedDlls, BytesThatAreNoImageImportNothing) {
   std::vector<uint8_t> header(0x200, 0);
   header[0] = 'M', header[1] = 'Z', header[0x3C] = 0xF0, header[0x3D] = 0x01;  // e_lfanew past the end
   EXPECT_TRUE(payloads::check::imported_dll_names(header.data(), header.size()).empty());
-  EXPECT_TRUE(payloads::check::missing_imports({{junk, sizeof junk}}).empty());
+  const payloads::check::MemorySource junk_archive(junk, sizeof junk);
+  EXPECT_TRUE(payloads::check::missing_imports({&junk_archive}).empty());
 }
 
 }  // namespace

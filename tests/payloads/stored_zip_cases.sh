@@ -7,7 +7,8 @@
 # sizes, extra fields, comments) the same but its method, compressed size,
 # data-descriptor flag and offset (the descriptors themselves are left out),
 # and unzip extracts the same bytes from it;
-# an archive it cannot rewrite (ZIP64, damaged data) comes out unchanged.
+# an archive it cannot rewrite (damaged data) comes out unchanged; a ZIP64
+# archive stops it with exit code 1, a message naming the archive and no OUT.
 set -eu
 wine_run=$1 tool=$2 work=$3
 rm -rf "$work"
@@ -24,7 +25,7 @@ zip -q -r -X ../no_extras.zip .
 zip -q -r -z ../commented.zip . < ../comment.txt
 zip -q -r - . | cat > ../streamed.zip    # through a pipe: data descriptors
 zip -q -r -0 ../already_stored.zip .
-zip -q -r -fz ../zip64.zip .             # ZIP64 records: not rewritten
+zip -q -r -fz ../zip64.zip .             # ZIP64 records: refused
 cd ..
 cp plain.zip damaged.zip                 # a byte in the middle flipped: entry data
 printf '\377' | dd of=damaged.zip bs=1 seek=$(($(wc -c < plain.zip) / 2)) conv=notrunc 2>/dev/null
@@ -40,9 +41,16 @@ status=0
 fail() { echo "FAIL $1: $2"; status=1; }
 for case in plain no_extras commented streamed already_stored zip64 damaged; do
   in=$work/$case.zip out=$work/$case.out.zip
+  if [ $case = zip64 ]; then
+    rm -f "$out"
+    if "$wine_run" "$tool" "$(win "$in")" "$(win "$out")" 2> "$work/$case.err"; then fail $case "not refused"; fi
+    [ ! -e "$out" ] && [ ! -e "$out.part" ] || fail $case "an output was left"
+    grep -qF "the archive $(win "$in") is a ZIP64 archive" "$work/$case.err" || fail $case "no message naming the archive: $(cat "$work/$case.err")"
+    continue
+  fi
   "$wine_run" "$tool" "$(win "$in")" "$(win "$out")" 2> "$work/$case.err" || { fail $case "the tool failed"; continue; }
   case $case in
-    zip64|damaged)
+    damaged)
       cmp -s "$in" "$out" || fail $case "not carried unchanged"
       grep -q "carried as it is" "$work/$case.err" || fail $case "no note on stderr"
       continue ;;
