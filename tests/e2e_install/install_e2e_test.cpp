@@ -353,8 +353,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"CorruptProgramArchive", CORRUPT_SETUP_EXE, nullptr, nullptr,
                     "对不起，安装文件过程中出现错误，安装无法进行，请检查文件后重试！", false},
-        FailureCase{"ProgramFileCannotBeWrittenAndTheWindowClosed", nullptr, "Orvane_Uninstall.exe", nullptr,
-                    "对不起，安装文件过程中出现错误，安装无法进行，请检查文件后重试！", true},
+        // (A program folder that exists before the run is refused on page 5's
+        // entry unless only administrators may change it: the blocker for a
+        // file the window is closed over lies in the database folder.)
+        FailureCase{"DatabaseServerCannotBeWrittenAndTheWindowClosed", nullptr, nullptr, "bin\\mysqld.exe",
+                    "对不起，安装数据库出现错误，安装无法进行，请检查文件后重试！", true},
         FailureCase{"DatabaseFileCannotBeWritten", nullptr, nullptr, "my.ini",
                     "对不起，安装数据库出现错误，安装无法进行，请检查文件后重试！", false}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
