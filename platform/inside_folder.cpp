@@ -118,16 +118,19 @@ std::string real_folder_place(const std::string& folder) {
 
 std::string place_below(const std::string& real_root, const std::string& relative) {
   const LeadBytes& rule = gbk_lead_bytes();
-  // The root's last character is a backslash only for "D:\" (never a
-  // trail byte: a real place is a drive path).
+  // Whether text's last character (not a trail byte 0x5C of a double-byte
+  // one, as in "淺") is a backslash.
+  auto ends_with_separator = [&rule](const std::string& text) {
+    size_t last_char = std::string::npos;
+    for (size_t i = 0; i < text.size(); i += rule.char_length(text, i)) last_char = i;
+    return last_char != std::string::npos && text.size() - last_char == 1 && text.back() == '\\';
+  };
+  // The root ends with a backslash only as "D:\".
   std::string out = real_root;
-  if (out.empty() || out.back() != '\\') out.push_back('\\');
+  if (!ends_with_separator(out)) out.push_back('\\');
   out += relative;
   // A trailing separator of relative is dropped (a folder's real place has none).
-  size_t last_char = std::string::npos;
-  for (size_t i = 0; i < out.size(); i += rule.char_length(out, i)) last_char = i;
-  if (last_char != std::string::npos && out.size() - last_char == 1 && out.back() == '\\' && out.size() > 3)
-    out.pop_back();
+  if (out.size() > 3 && ends_with_separator(out)) out.pop_back();
   return out;
 }
 

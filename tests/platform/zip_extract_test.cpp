@@ -457,3 +457,13 @@ TEST_F(ZipExtract, ADestinationNamedThroughALinkIsWrittenAtItsRealPlace) {
   EXPECT_EQ(read_file(real + "sub\\a.txt"), "new");
   EXPECT_EQ(read_file(real + "b.txt"), "b");
 }
+
+// A destination whose last character's trail byte is 0x5C ("淺" is 9C 5C) and
+// entries holding such names: each level is found below the real place as
+// itself, not glued to the folder's name.
+TEST_F(ZipExtract, TrailBytesThatLookLikeBackslashesStayInsideTheirNames) {
+  ASSERT_EQ(run(build_zip({folder("禱/"), stored("禱/淺.txt", "x"), stored("b.txt", "y")}), "程序淺\\"), 1);
+  EXPECT_EQ(read_file(dir_.path() + "程序淺\\禱\\淺.txt"), "x");
+  EXPECT_EQ(read_file(dir_.path() + "程序淺\\b.txt"), "y");
+  EXPECT_EQ(names_in(dir_.path()), (std::vector<std::string>{"包.tzp", "程序淺"}));
+}
