@@ -73,12 +73,24 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   // Every level is checked going down from the real place, the missing ones
   // made (walk_levels_inside traces the level it stopped at).
   bool make_folders(const std::string& folder) override {
-    return walk_levels_inside(real_root_, relative(folder), true, nullptr, &os_error_) == LevelCheck::kInside;
+    walked_.clear();
+    if (walk_levels_inside(real_root_, relative(folder), true, nullptr, &os_error_) != LevelCheck::kInside) return false;
+    walked_ = parent_of(relative(folder) + "x");
+    return true;
   }
 
+  // The folders above a new file are walked unless they are the ones the
+  // latest folder entry or file walked (the common case: a folder's files
+  // follow its entry). A level swapped for a link since is still caught:
+  // the file made through it lies elsewhere, which its handle tells, and it
+  // is deleted through that handle before a byte is written.
   Created create_new_file(const std::string& path) override {
     out_path_ = path;
-    if (!folders_above_inside(path)) return Created::kFailed;
+    if (parent_of(relative(path)) != walked_ || walked_.empty()) {
+      walked_.clear();
+      if (!folders_above_inside(path)) return Created::kFailed;
+      walked_ = parent_of(relative(path));
+    }
     const std::string place = place_below(real_root_, relative(path));
     // DELETE: a file that turns out to lie elsewhere goes through this handle.
     out_ = CreateFileW(wide_name(place).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
@@ -206,6 +218,7 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   std::string archive_path_;
   std::string destination_;  // as given, ending with a backslash
   std::string real_root_;    // its real place (real_folder_place)
+  std::string walked_;       // the relative folder walked last ("" none)
   std::string out_path_;  // the file create_new_file last made
 };
 
