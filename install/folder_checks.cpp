@@ -53,14 +53,21 @@ FolderCheck check_folders(const std::string& program_folder, const std::string& 
   if (os_error) *os_error = 0;
   if (canonical_path(program_folder).empty()) return FolderCheck::kProgramFolderNotMade;
   if (canonical_path(database_folder).empty()) return FolderCheck::kDatabaseFolderNotMade;
-  // A folder that existed keeps its list; one made here gets its own in the
-  // creating call (program_folder.h).
-  if (platform::folder_exists(program_folder)) {
-    if (warning) *warning = existing_program_folder_warning(program_folder);
-  } else if (!make_program_folder(program_folder)) {
+  // One made here gets its list in the creating call (program_folder.h); one
+  // that existed, or appeared while its levels were made, is used only when
+  // no one but administrators may change it (or, named by the earlier
+  // installation's entry, once its owner and list are set again).
+  bool made = false;
+  if (!platform::folder_exists(program_folder) && !make_program_folder(program_folder, &made)) {
     if (os_error) *os_error = first_missing_level_error(program_folder);
     return FolderCheck::kProgramFolderNotMade;
   }
+  std::string line;
+  if (!made && !existing_program_folder_usable(program_folder, &line)) {
+    if (os_error) *os_error = 5;  // ERROR_ACCESS_DENIED
+    return FolderCheck::kProgramFolderNotMade;
+  }
+  if (warning) *warning = line;
   // A database folder made here lets the machine's users write (database_folder.h).
   if (!platform::folder_exists(database_folder) && !make_database_folder(database_folder)) {
     if (os_error) *os_error = first_missing_level_error(database_folder);

@@ -35,9 +35,12 @@ FolderCheck check_folders_and_create_log(const std::string& program_folder, cons
 // above it inherit; the folder itself gets a list that lets the machine's
 // users modify it: the shop's database server writes there). On a refusal
 // *os_error (when given) gets the OS error behind it: that of creating the
-// first level of the folder that is missing. A program folder that existed is
-// left as it is; *warning (when given) gets the line for the run's log when it
-// lets non-administrators write (existing_program_folder_warning), else "".
+// first level of the folder that is missing. A program folder that existed
+// (or appeared while its levels were made) goes through
+// existing_program_folder_usable: refused (kProgramFolderNotMade, *os_error
+// ERROR_ACCESS_DENIED, the reason traced) when anyone but administrators may
+// change it and no earlier installation's entry names it; *warning (when
+// given) gets the log's line when its owner and list were set again, else "".
 FolderCheck check_folders(const std::string& program_folder, const std::string& database_folder,
                           uint32_t* os_error = nullptr, std::string* warning = nullptr);
 

@@ -44,6 +44,10 @@ std::string log_path_text_problem(const std::string& path) {
   if (path.size() >= 4 && is_separator(path[0]) && (is_separator(path[1]) || path[1] == '?') &&
       (path[2] == '.' || path[2] == '?') && is_separator(path[3]))
     return "设备路径（\\\\.\\、\\\\?\\）不能作为日志文件";
+  // On a share a link is followed by the server, where no check of this
+  // machine reaches.
+  if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1]))
+    return "网络路径（\\\\server\\share\\）不能作为日志文件";
   const std::vector<size_t> separators = separator_positions(path);
   const size_t first = first_level(path, separators);
   if (first == std::string::npos || first >= path.size())

@@ -9,9 +9,9 @@ namespace platform {
 
 // Empty when path may be the log; otherwise the reason it may not, in words
 // for the user (ANSI code page):
-// - a relative path (anything but "X:\..." or "\\server\share\..."), "C:x"
-//   and "\x" included;
+// - a relative path (anything but "X:\..."), "C:x" and "\x" included;
 // - a device or verbatim path ("\\.\", "\\?\", "\??\");
+// - a network path ("\\server\share\..."): the server follows links there;
 // - a "." or ".." component (the levels checked below would not be the ones
 //   opened);
 // - a path through a link or junction: every existing level below the drive

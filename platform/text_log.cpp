@@ -45,25 +45,18 @@ std::wstring final_path_of_handle(HANDLE h) {
   return path;
 }
 
-// True when the path as given (its 8.3 aliases in long form) and the
+// True when the path as given, in its long form (an 8.3 name such as
+// "C:\PROGRA~1" spelled out: the file exists, it was just opened), and the
 // handle's real place are one text, but for the case of letters (and '/' for
 // a backslash).
 bool names_same_file(const std::string& given, const std::wstring& real) {
-  wchar_t full[MAX_PATH * 2];
+  wchar_t full[MAX_PATH * 2], long_form[MAX_PATH * 2];
   const DWORD size = sizeof full / sizeof full[0];
-  DWORD n = GetFullPathNameW(wide_name(given).c_str(), size, full, nullptr);
+  const DWORD n = GetFullPathNameW(wide_name(given).c_str(), size, full, nullptr);
   if (n == 0 || n >= size || real.empty()) return false;
-  // The file exists by now: a level given by its 8.3 alias is compared by its
-  // long name, as the real place names it (only names change, no link is
-  // resolved: the levels were checked for links already).
-  wchar_t long_form[MAX_PATH * 2];
-  const DWORD long_n = GetLongPathNameW(full, long_form, size);
-  const wchar_t* compared = full;
-  if (long_n != 0 && long_n < size) {
-    compared = long_form;
-    n = long_n;
-  }
-  return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, compared, static_cast<int>(n), real.data(),
+  const DWORD m = GetLongPathNameW(full, long_form, size);
+  if (m == 0 || m >= size) return false;
+  return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, long_form, static_cast<int>(m), real.data(),
                         static_cast<int>(real.size())) == CSTR_EQUAL;
 }
 
@@ -96,41 +89,86 @@ bool refuse(const std::string& path, const std::string& why, uint32_t* os_error,
 
 }  // namespace
 
-TextLog::~TextLog() { close(); }
+namespace {
 
-bool TextLog::open(const std::string& path, uint32_t* os_error, std::string* refusal) {
-  close();
+// Removes the file through the handle that made it (the handle asked for
+// delete access in the creating call); it goes when the handle is closed.
+void remove_through(HANDLE h) {
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// Opens path as the log, made when missing, without following a link in the
+// last component, with delete access in the same call, and checks it through
+// the handle. INVALID_HANDLE_VALUE on a refusal or failure: a file this call
+// made is removed again through the same handle. *created tells whether it
+// did make it.
+HANDLE open_checked(const std::string& path, uint32_t* os_error, std::string* refusal, bool* created) {
   if (refusal) refusal->clear();
   const std::string problem = log_path_problem(path);
-  if (!problem.empty()) return refuse(path, problem, os_error, refusal);
+  if (!problem.empty()) {
+    refuse(path, problem, os_error, refusal);
+    return INVALID_HANDLE_VALUE;
+  }
   // Nothing is deleted first: an existing log is opened (a link in the last
   // component as itself, not what it points to), checked through the handle
   // and only then emptied. Others may read the log while it is written.
-  HANDLE h = CreateFileW(wide_name(path).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  // Every sharing allowed: the handle that writes is opened from this one
+  // while it is still open (see TextLog::open).
+  HANDLE h = CreateFileW(wide_name(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     trace_os_failure("CreateFileW", path, error);
     if (os_error) *os_error = error;
-    return false;
+    if (refusal) *refusal = "无法创建日志文件（" + os_error_text(error) + "）";
+    return INVALID_HANDLE_VALUE;
   }
-  const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
+  *created = GetLastError() != ERROR_ALREADY_EXISTS;
   const std::string why = handle_problem(h, path);
   if (!why.empty()) {
-    if (created) {
-      // Made by this call: it goes again, through a second handle to the
-      // same file (the first asks no delete access, so readers that do not
-      // share deletion may open the log).
-      HANDLE again = ReOpenFile(h, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
-      if (again != INVALID_HANDLE_VALUE) {
-        FILE_DISPOSITION_INFO disposition = {TRUE};
-        SetFileInformationByHandle(again, FileDispositionInfo, &disposition, sizeof disposition);
-        CloseHandle(again);
-      }
-    }
+    if (*created) remove_through(h);
     CloseHandle(h);
-    return refuse(path, why, os_error, refusal);
+    refuse(path, why, os_error, refusal);
+    return INVALID_HANDLE_VALUE;
   }
+  return h;
+}
+
+}  // namespace
+
+std::string log_file_problem(const std::string& path) {
+  std::string refusal;
+  bool created = false;
+  HANDLE h = open_checked(path, nullptr, &refusal, &created);
+  if (h == INVALID_HANDLE_VALUE) return refusal.empty() ? "无法打开日志文件" : refusal;
+  // Left as it was: a file made only to be checked goes again.
+  if (created) remove_through(h);
+  CloseHandle(h);
+  return std::string();
+}
+
+TextLog::~TextLog() { close(); }
+
+bool TextLog::open(const std::string& path, uint32_t* os_error, std::string* refusal) {
+  close();
+  bool created = false;
+  HANDLE checked = open_checked(path, os_error, refusal, &created);
+  if (checked == INVALID_HANDLE_VALUE) return false;
+  // The log is written through a second handle to the checked file, without
+  // delete access, so readers that do not share deletion may open it.
+  HANDLE h = ReOpenFile(checked, GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    trace_os_failure("ReOpenFile", path, error);
+    if (os_error) *os_error = error;
+    if (created) remove_through(checked);
+    CloseHandle(checked);
+    return false;
+  }
+  CloseHandle(checked);
   if (!SetEndOfFile(h) || !write_all(h, "\xEF\xBB\xBF")) {
     const DWORD error = GetLastError();
     trace_os_failure("WriteFile", path, error);

@@ -7,6 +7,7 @@
 
 #include "platform/lead_bytes.h"
 #include "platform/files.h"
+#include "platform/inside_folder.h"
 #include "platform/os_error.h"
 #include "platform/text.h"
 #include "platform/transient_retry.h"
@@ -19,10 +20,15 @@ namespace {
 
 // The extraction's file calls on Win32: the archive read through one handle
 // that remembers its position and a read-ahead window, one output file at a
-// time.
+// time. Paths under destination are written at the same names below its real
+// place real_root, each folder level checked on the way (inside_folder.h) and
+// each file made checked through its handle: nothing is written through a
+// link laid in the destination, before the run or between two entries.
 class Win32UnpackFiles : public zip::UnpackFiles {
  public:
-  explicit Win32UnpackFiles(const std::string& archive) : archive_path_(archive) {
+  Win32UnpackFiles(const std::string& archive, const std::string& destination = std::string(),
+                   const std::string& real_root = std::string())
+      : archive_path_(archive), destination_(destination), real_root_(real_root) {
     archive_ = CreateFileW(wide_name(archive).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     LARGE_INTEGER size;
@@ -65,19 +71,40 @@ class Win32UnpackFiles : public zip::UnpackFiles {
 
   // A folder that can be made in one call (its parent exists), or that is
   // there already, costs one or two; otherwise every missing level is made.
+  // Every level is checked going down from the real place, the missing ones
+  // made (walk_levels_inside traces the level it stopped at).
   bool make_folders(const std::string& folder) override {
-    if (CreateDirectoryW(wide_name(folder).c_str(), nullptr)) return true;
-    if (GetLastError() == ERROR_ALREADY_EXISTS && folder_exists(folder)) return true;
-    // create_folder_path traces the level that could not be made.
-    const bool made = create_folder_path(folder);
-    if (!made) os_error_ = GetLastError();
-    return made;
+    walked_.clear();
+    if (walk_levels_inside(real_root_, relative(folder), true, nullptr, &os_error_) != LevelCheck::kInside) return false;
+    walked_ = parent_of(relative(folder) + "x");
+    return true;
   }
 
+  // The folders above a new file are walked unless they are the ones the
+  // latest folder entry or file walked (the common case: a folder's files
+  // follow its entry). A level swapped for a link since is still caught:
+  // the file made through it lies elsewhere, which its handle tells, and it
+  // is deleted through that handle before a byte is written.
   Created create_new_file(const std::string& path) override {
-    out_ = CreateFileW(wide_name(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     out_path_ = path;
-    if (out_ != INVALID_HANDLE_VALUE) return Created::kCreated;
+    if (parent_of(relative(path)) != walked_ || walked_.empty()) {
+      walked_.clear();
+      if (!folders_above_inside(path)) return Created::kFailed;
+      walked_ = parent_of(relative(path));
+    }
+    const std::string place = place_below(real_root_, relative(path));
+    // DELETE: a file that turns out to lie elsewhere goes through this handle.
+    out_ = CreateFileW(wide_name(place).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    if (out_ != INVALID_HANDLE_VALUE) {
+      if (handle_lies_at(out_, place)) return Created::kCreated;
+      os_error_ = ERROR_ACCESS_DENIED;
+      FILE_DISPOSITION_INFO disposition = {TRUE};
+      SetFileInformationByHandle(out_, FileDispositionInfo, &disposition, sizeof disposition);
+      CloseHandle(out_);
+      out_ = INVALID_HANDLE_VALUE;
+      return Created::kFailed;
+    }
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return Created::kExists;
     noted(false, "CreateFileW", path);
@@ -98,21 +125,63 @@ class Win32UnpackFiles : public zip::UnpackFiles {
     return closed;
   }
 
+  // The folders are checked again just before the move, and the moved file
+  // through its handle afterwards.
   bool replace_file(const std::string& from, const std::string& to) override {
-    const std::wstring wide_from = wide_name(from), wide_to = wide_name(to);
+    if (!folders_above_inside(to)) return false;
+    const std::string place = place_below(real_root_, relative(to));
+    const std::wstring wide_from = wide_name(place_below(real_root_, relative(from))), wide_to = wide_name(place);
     auto move = [&] { return MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE; };
-    if (move()) return true;
-    // A read-only file is not replaced; clear its attributes and try again
-    // (only then, so the common case costs one call). The new file was just
-    // written: a scanner holding either is waited out (transient_retry.h).
-    if (GetLastError() == ERROR_ACCESS_DENIED) SetFileAttributesW(wide_to.c_str(), FILE_ATTRIBUTE_NORMAL);
-    return noted(retry_transient("MoveFileExW", to, true, move), "MoveFileExW", to);
+    if (!move()) {
+      // A read-only file is not replaced; clear its attributes and try again
+      // (only then, so the common case costs one call). The new file was just
+      // written: a scanner holding either is waited out (transient_retry.h).
+      if (GetLastError() == ERROR_ACCESS_DENIED) SetFileAttributesW(wide_to.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (!noted(retry_transient("MoveFileExW", to, true, move), "MoveFileExW", to)) return false;
+    }
+    return lies_where_named(place);
   }
 
-  void delete_file(const std::string& path) override { DeleteFileW(wide_name(path).c_str()); }
+  // Only below checked folders (a temporary file of this extraction).
+  void delete_file(const std::string& path) override {
+    if (walk_levels_inside(real_root_, parent_of(relative(path)), false) == LevelCheck::kInside)
+      DeleteFileW(wide_name(place_below(real_root_, relative(path))).c_str());
+  }
 
  private:
   static constexpr uint32_t kWindowSize = 256 * 1024;
+
+  // path below destination_, as the part after it.
+  std::string relative(const std::string& path) const {
+    return path.compare(0, destination_.size(), destination_) == 0 ? path.substr(destination_.size()) : path;
+  }
+
+  // The folder part of a relative name ("" for a name directly inside).
+  static std::string parent_of(const std::string& name) {
+    const size_t last = last_backslash_position(name, gbk_lead_bytes());
+    return last == std::string::npos ? std::string() : name.substr(0, last);
+  }
+
+  // The levels above a file of the destination, checked (none made: the
+  // archive carries its folder entries).
+  bool folders_above_inside(const std::string& path) {
+    std::string level;
+    const LevelCheck check = walk_levels_inside(real_root_, parent_of(relative(path)), false, &level, &os_error_);
+    if (check == LevelCheck::kMissing) trace_os_failure("CreateFileW", path, os_error_);
+    return check == LevelCheck::kInside;
+  }
+
+  // Opens place as itself and checks through the handle that it lies there.
+  bool lies_where_named(const std::string& place) {
+    HANDLE h = CreateFileW(wide_name(place).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return noted(false, "CreateFileW", place);
+    const bool there = handle_lies_at(h, place);
+    CloseHandle(h);
+    if (!there) os_error_ = ERROR_ACCESS_DENIED;
+    return there;
+  }
 
   // Passes ok through; on false keeps the calling thread's OS error and
   // traces the call with what it was about.
@@ -148,6 +217,9 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   uint64_t window_start_ = 0;
   uint32_t os_error_ = 0;
   std::string archive_path_;
+  std::string destination_;  // as given, ending with a backslash
+  std::string real_root_;    // its real place (real_folder_place)
+  std::string walked_;       // the relative folder walked last ("" none)
   std::string out_path_;  // the file create_new_file last made
 };
 
@@ -173,7 +245,14 @@ int ZipComponent::extract(const std::string& archive, const std::string& destina
     fire(0);
     return 0;
   }
-  Win32UnpackFiles files(archive);
+  // Everything is written below the destination's real place, level by level.
+  const std::string real_root = real_folder_place(dest);
+  if (real_root.empty()) {  // traced there
+    failure_os_error_ = GetLastError();
+    fire(0);
+    return 0;
+  }
+  Win32UnpackFiles files(archive, dest, real_root);
   zip::EndOfCentralDirectory end;
   std::vector<zip::CentralEntry> entries;
   if (files.size() < 0 || !zip::read_directory(files, static_cast<uint64_t>(files.size()), &end, &entries)) {

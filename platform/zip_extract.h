@@ -23,7 +23,14 @@ class ZipComponent {
   //      plan_entry_limits), both checked for all entries before anything is
   //      written; or an entry fails (unsupported method or encryption, read,
   //      inflate, write, size or CRC-32 mismatch, data beyond its span, folder
-  //      not creatable). A file is written under a temporary name beside its
+  //      not creatable), or an entry would be written through a link: each
+  //      entry goes below the destination's real place, every folder level
+  //      opened as itself and refused when it is a link or junction or really
+  //      lies elsewhere, every file made checked through its handle and
+  //      deleted through it when it lies elsewhere (inside_folder.h; the
+  //      error is then ERROR_ACCESS_DENIED, the level traced). Nothing is
+  //      written where a link points, one laid between two entries
+  //      included. A file is written under a temporary name beside its
   //      target and moved over it only when complete, so a failed entry
   //      leaves the file it would have replaced as it was;
   //   1  every entry was unpacked.

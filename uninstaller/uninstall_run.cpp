@@ -11,7 +11,7 @@
 #include "platform/file_entry.h"
 #include "platform/files.h"
 #include "platform/handoff.h"
-#include "platform/log_path.h"
+#include "platform/text_log.h"
 #include "platform/message_box.h"
 #include "platform/os_error.h"
 #include "platform/process.h"
@@ -356,8 +356,10 @@ int run_uninstaller(const std::vector<std::string>& args) {
     return kExitBadCommandLine;
   }
   // The log of an elevated run is written where no other user can redirect
-  // it: refused before anything is touched, the reason in the message box.
-  if (const std::string refusal = platform::log_path_problem(options.log_file);
+  // it: the file is opened and checked now, refused before anything is
+  // touched (a file made for the check is removed again), the reason in the
+  // message box.
+  if (const std::string refusal = platform::log_file_problem(options.log_file);
       !options.log_file.empty() && !refusal.empty()) {
     if (!options.silent)
       platform::show_message_box((refusal + "：/LOG=" + options.log_file).c_str(), kTitle,

@@ -2,7 +2,7 @@
 
 #include "platform/lead_bytes.h"
 #include "platform/command_line.h"
-#include "platform/log_path.h"
+#include "platform/text_log.h"
 #include "platform/process.h"
 #include "wizard/control_ids.h"
 #include "wizard/exit_codes.h"
@@ -65,8 +65,10 @@ int handle_command_line(std::string* arguments) {
     return kExitBadCommandLine;
   }
   // The log of an elevated run is written where no other user can redirect
-  // it: refused before anything is touched, the reason in the message box.
-  if (const std::string refusal = platform::log_path_problem(g_command_line.log_file);
+  // it: the file is opened and checked now, refused before anything is
+  // touched (a file made for the check is removed again), the reason in the
+  // message box.
+  if (const std::string refusal = platform::log_file_problem(g_command_line.log_file);
       !g_command_line.log_file.empty() && !refusal.empty()) {
     if (!g_command_line.silent)
       platform::ui::message_box(refusal + "：/LOG=" + g_command_line.log_file, platform::ui::kMbIconHand, kWindowTitle);

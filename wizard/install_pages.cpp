@@ -1,11 +1,14 @@
 #include "wizard/install_pages.h"
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "install/decoded_ahead.h"
 #include "install/finish.h"
 #include "install/shortcut_places.h"
 #include "install/shortcuts.h"
+#include "install/uninstall_entry.h"
 #include "install/unpack.h"
 #include "platform/os_error.h"
 #include "platform/process.h"
@@ -13,6 +16,7 @@
 #include "wizard/command_line.h"
 #include "wizard/control_ids.h"
 #include "wizard/globals.h"
+#include "wizard/incomplete_install.h"
 #include "wizard/run_log.h"
 #include "wizard/setup_check.h"
 #include "wizard/work_folder.h"
@@ -59,6 +63,10 @@ class ComponentsPageView : public install::LineView {
 // ends (the message's OK, or Exit or a close while the message is still up),
 // it ends with the failure code.
 std::atomic<bool> g_installation_failed{false};
+
+// Set when page 6 could not make all it should: the files are there, but the
+// run ends with kExitInstalledIncomplete, as the unattended run does.
+std::atomic<bool> g_installation_incomplete{false};
 
 // Tells the user why the installation stopped and ends the process; nothing
 // is rolled back. Runs on whichever thread met the failure. os_error is the
@@ -128,7 +136,10 @@ void StartInstallWorker() {
   platform::lower_thread_priority(WorkerThreadHandle);
 }
 
-int RunExitCode() { return g_installation_failed ? kInstallFailedExitCode : 0; }
+int RunExitCode() {
+  if (g_installation_failed) return kInstallFailedExitCode;
+  return g_installation_incomplete ? kExitInstalledIncomplete : kExitInstalled;
+}
 
 void WorkerNotice(int code) {
   if (code == kWorkerFinishedNotice) platform::ui::set_disabled(ids::kNextButton, 0);
@@ -141,11 +152,25 @@ void EnterComponentsPage() {
                                          platform::ui::get_checked(ids::kStartMenuCheck) == 1,
                                          // the all-users folders also when the desktop is another account's
                                          install::all_users_for_this_run(g_command_line.all_users)};
-  const install::ShortcutsMade made = install::create_shortcuts(AppFolder, choices, view);
-  install::register_components(AppFolder, view);
+  // What could not be made is named again in a message and in the log
+  // before the exit code, as the unattended run names it.
+  std::vector<std::string> missing;
+  bool shortcuts_made = true;
+  const install::ShortcutsMade made = install::create_shortcuts(AppFolder, choices, view, &shortcuts_made);
+  if (!shortcuts_made) missing.push_back("快捷方式");
+  if (!install::register_components(AppFolder, view)) missing.push_back("组件注册");
   // Last, so Windows lists the program only once it is complete.
-  install::write_uninstall_entry(AppFolder, DataFolder, made);
+  uint32_t os_error = 0;
+  if (!install::write_uninstall_entry(AppFolder, DataFolder, made, &os_error)) {
+    view.note_failure(std::string("无法写入已安装程序列表中的记录 HKLM\\") + install::kUninstallKey, os_error);
+    missing.push_back("已安装程序列表中的记录");
+  }
   platform::ui::set_disabled(ids::kBackButton, 1);
+  if (!missing.empty()) {
+    g_installation_incomplete = true;
+    g_run_log.line(incomplete_install_line(missing));
+    platform::ui::message_box(incomplete_install_message(missing), platform::ui::kMbIconExclamation, "安装错误提示！");
+  }
 }
 
 void ExitPressed() {

@@ -11,14 +11,15 @@ platform::TextLog g_run_log;
 
 void hold_os_failures() { platform::hold_os_failures(); }
 
-void start_run_log(const std::string& log_file, const char* how, const std::string& arguments) {
-  if (log_file.empty()) return;
-  g_run_log.open(log_file);
+bool start_run_log(const std::string& log_file, const char* how, const std::string& arguments) {
+  if (log_file.empty()) return true;
+  const bool opened = g_run_log.open(log_file);
   g_run_log.line(std::string("OrvanePelmora 安装程序 ") + kSetupVersion + " " + how + "开始，命令行：" + arguments);
   // Every failed OS call the platform traces lands here too, with its call,
   // path and error, before the line that says what it stopped.
   for (const std::string& line : platform::take_held_os_failures([](const std::string& line) { g_run_log.line(line); }))
     g_run_log.line(line);
+  return opened;
 }
 
 std::string failure_line(const std::string& what, uint32_t os_error) {

@@ -12,12 +12,15 @@ namespace wizard {
 // while it is closed go nowhere.
 extern platform::TextLog g_run_log;
 
-// Opens g_run_log on /LOG='s file, when given (a log that cannot be made does
-// not stop the setup), and writes the first line: version, how the setup
-// runs ("无人值守安装" or "安装向导") and the command line after the program's
-// name as given.
+// Opens g_run_log on /LOG='s file, when given, and writes the first line:
+// version, how the setup runs ("无人值守安装" or "安装向导") and the command
+// line after the program's name as given.
 // Lines traced by the platform before (hold_os_failures) follow that line.
-void start_run_log(const std::string& log_file, const char* how, const std::string& arguments);
+// False when a file was given and could not be opened or was refused (the
+// command line's check passed, so the file or a folder on its way changed
+// since): the unattended run then ends with kExitBadCommandLine before
+// anything is installed.
+bool start_run_log(const std::string& log_file, const char* how, const std::string& arguments);
 
 // Keeps the lines of OS calls that fail from now on, on any thread
 // (platform/os_error.h), until start_run_log writes them into the log: the

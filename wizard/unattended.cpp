@@ -81,7 +81,7 @@ install::ShortcutChoices unattended_shortcuts(const SetupOptions& options) {
 }
 
 int run_unattended(const SetupOptions& options, const std::string& arguments) {
-  start_run_log(options.log_file, "无人值守安装", arguments);
+  if (!start_run_log(options.log_file, "无人值守安装", arguments)) return finish(kExitBadCommandLine);
 
   // As StartUp does: the work folder's name; as page 4 does: the folders.
   WorkFolderKey = kWorkFolderKey;

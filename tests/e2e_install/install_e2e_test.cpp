@@ -247,6 +247,39 @@ TEST(Install, NoShortcutTickedAndAClosedLastPageInstallNoDriver) {
   EXPECT_EQ(copies, (std::vector<std::string>{"Data_temp.tzp", "install_temp.tzp"}));
 }
 
+// Page 6 could not register a component (its file gone after page 5, so
+// regsvr32 fails on it): the wizard says what is missing in a message, and
+// the setup ends with 8 as the unattended run does, the /LOG= file naming it.
+TEST(Install, AComponentThatCannotRegisterIsToldAndEndsWithEight) {
+  unregister_components();
+  WizardDriver w("incomplete");
+  const RunFolders f{w.dir() + "temp\\", w.dir() + "app\\", w.dir() + "db\\"};
+  ASSERT_TRUE(platform::create_folder_path(f.temp));
+  const std::string log = w.dir() + "setup.log";
+  ASSERT_TRUE(w.start_program(automation::setup_exe_path(), temp_env(f), w.dir(), "\"/LOG=" + log + "\""));
+  fill_pages(w, f, false);
+  run_worker(w);
+  ASSERT_TRUE(DeleteFileA((f.program + "gregn50.dll").c_str()));
+  ASSERT_TRUE(w.post_next());
+  automation::MessageBoxInfo box;
+  ASSERT_TRUE(w.setup().wait_for_message_box(&box, kInstallTimeoutMs));
+  EXPECT_EQ(box.title, "安装错误提示！");
+  EXPECT_NE(box.text.find("组件注册"), std::string::npos) << box.text;
+  EXPECT_EQ(w.setup().message_box_flags(box), MB_ICONEXCLAMATION | MB_OK);
+  ASSERT_TRUE(w.setup().answer(box));
+  ASSERT_TRUE(wait_until([&] { return w.shown_page() == 6; }));
+  ASSERT_TRUE(w.next());
+  ASSERT_EQ(w.shown_page(), 7);
+  ASSERT_TRUE(PostMessageW(w.setup().window(), WM_CLOSE, 0, 0));
+  DWORD code = 99;
+  ASSERT_TRUE(w.setup().wait_for_exit(&code, 30000));
+  EXPECT_EQ(code, 8u);
+  const std::string text = read_file(log);
+  EXPECT_NE(text.find(u8"组件未注册：gregn50.dll"), std::string::npos);
+  EXPECT_NE(text.find(u8"以下部分未完成（见上面的失败记录）：组件注册"), std::string::npos);
+  EXPECT_NE(text.find(u8"退出代码 8"), std::string::npos);
+}
+
 TEST(Install, ExitBeforeInstallingEndsAtOnceAndLeavesNothing) {
   for (int page = 0; page <= 4; ++page) {
     WizardDriver w("exit" + std::to_string(page));
@@ -320,8 +353,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"CorruptProgramArchive", CORRUPT_SETUP_EXE, nullptr, nullptr,
                     "对不起，安装文件过程中出现错误，安装无法进行，请检查文件后重试！", false},
-        FailureCase{"ProgramFileCannotBeWrittenAndTheWindowClosed", nullptr, "Orvane_Uninstall.exe", nullptr,
-                    "对不起，安装文件过程中出现错误，安装无法进行，请检查文件后重试！", true},
+        // (A program folder that exists before the run is refused on page 5's
+        // entry unless only administrators may change it: the blocker for a
+        // file the window is closed over lies in the database folder.)
+        FailureCase{"DatabaseServerCannotBeWrittenAndTheWindowClosed", nullptr, nullptr, "bin\\mysqld.exe",
+                    "对不起，安装数据库出现错误，安装无法进行，请检查文件后重试！", true},
         FailureCase{"DatabaseFileCannotBeWritten", nullptr, nullptr, "my.ini",
                     "对不起，安装数据库出现错误，安装无法进行，请检查文件后重试！", false}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });

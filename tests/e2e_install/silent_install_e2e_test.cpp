@@ -380,12 +380,13 @@ TEST_P(SilentExit, EndsWithItsCodeAndSaysWhy) {
   EXPECT_EQ(lines.back(), "退出代码 " + std::to_string(c.code));
   std::string all;
   for (const std::string& line : lines) all += line + "\n";
-  EXPECT_NE(all.find(c.log_has), std::string::npos) << "no line holds " << c.log_has << ":\n" << all.substr(all.size() > 600 ? all.size() - 600 : 0);
+  const std::string log_text = expand(c.log_has, w.dir());
+  EXPECT_NE(all.find(log_text), std::string::npos) << "no line holds " << log_text << ":\n" << all.substr(all.size() > 600 ? all.size() - 600 : 0);
   if (c.cause_has) {
     const std::string cause_text = expand(c.cause_has, w.dir());
     const size_t cause = all.find(cause_text);
     EXPECT_NE(cause, std::string::npos) << "no line holds " << cause_text << ":\n" << all;
-    EXPECT_LT(cause, all.find(c.log_has));
+    EXPECT_LT(cause, all.find(log_text));
   }
 }
 
@@ -408,11 +409,19 @@ INSTANTIATE_TEST_SUITE_P(
                  wizard::kExitFolderNotMade, "对不起，您指定的程序安装路径不正确，请重新选择！"},
         ExitCase{"DatabaseFolderUnderAFile", nullptr, "/SHORTCUTS=none /D={dir}app /DATA={dir}blocked\\db", "blocked",
                  nullptr, wizard::kExitFolderNotMade, "系统错误 "},
-        ExitCase{"ProgramFileCannotBeWritten", nullptr, "/SHORTCUTS=none /D={dir}app", nullptr,
-                 "app\\Orvane_Uninstall.exe", wizard::kExitInstallStopped,
-                 "对不起，安装文件过程中出现错误，安装无法进行，请检查文件后重试！（系统错误 ",
+        // A program folder that was there, which others may change (under
+        // Wine every folder is its user's; on Windows this test's folder is
+        // too) and no earlier installation names: refused before anything
+        // is written in it.
+        ExitCase{"ExistingProgramFolderOthersMayChange", nullptr, "/SHORTCUTS=none /D={dir}app", nullptr,
+                 "app\\Orvane_Uninstall.exe", wizard::kExitFolderNotMade,
+                 "对不起，您指定的程序安装路径不正确，请重新选择！ {dir}app\\（系统错误 5",
+                 "{dir}app\\ 原已存在，其所有者"},
+        ExitCase{"DatabaseFileCannotBeWritten", nullptr, "/SHORTCUTS=none /D={dir}app /DATA={dir}db", nullptr,
+                 "db\\bin\\mysqld.exe", wizard::kExitInstallStopped,
+                 "对不起，安装数据库出现错误，安装无法进行，请检查文件后重试！（系统错误 ",
                  // The call that failed, with the file it was about.
-                 " 失败：{dir}app\\Orvane_Uninstall.exe（系统错误 "},
+                 " 失败：{dir}db\\bin\\mysqld.exe（系统错误 "},
         ExitCase{"CorruptProgramArchive", CORRUPT_SETUP_EXE, "/SHORTCUTS=none /D={dir}app", nullptr, nullptr,
                  wizard::kExitInstallStopped, "文件数据有误",
                  // The archive's entry the fault was found in.
@@ -521,6 +530,78 @@ TEST(g_command_line, PresetsTheWizardsPages) {
   DWORD code = 99;
   ASSERT_TRUE(w.setup().wait_for_exit(&code));
   EXPECT_EQ(code, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A link laid in the database folder (which keeps the list it inherits, so
+// its users may do that), at its first level or deeper: the run stops with
+// the unpacking's failure, 1, and nothing is written where the link points,
+// neither a new file nor a replacement of the one there.
+TEST(SilentInstall, NothingIsWrittenThroughALinkInTheDatabaseFolder) {
+  for (const char* level : {"bin", "data\\mysql"}) {
+    SCOPED_TRACE(level);
+    WizardDriver w(std::string("dblink_") + (level[0] == 'b' ? "first" : "deeper"));
+    const std::string data = w.dir() + "pdata\\";
+    const std::string elsewhere = w.dir() + "elsewhere";
+    ASSERT_TRUE(platform::create_folder_path(data + "data\\"));
+    ASSERT_TRUE(platform::create_folder_path(elsewhere));
+    ASSERT_TRUE(platform::write_file(elsewhere + "\\mysqld.exe", std::vector<std::string>{"theirs"}));
+    ASSERT_TRUE(testing_support::make_folder_link(data + level, elsewhere));
+    const std::string log = w.dir() + "setup.log";
+    const SilentRun run = run_setup(automation::setup_exe_path(),
+                                    "/S /SHORTCUTS=none /D=" + w.dir() + "app\\ /DATA=" + data + " \"/LOG=" + log + "\"",
+                                    w.dir(), w.dir());
+    EXPECT_EQ(run.code, static_cast<DWORD>(wizard::kExitInstallStopped));
+    EXPECT_EQ(automation::folder_entries(elsewhere + "\\"), std::vector<std::string>{"mysqld.exe"});
+    EXPECT_EQ(read_file(elsewhere + "\\mysqld.exe"), "theirs");
+    const std::vector<std::string> lines = log_lines(log);
+    ASSERT_FALSE(lines.empty());
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    EXPECT_NE(all.find(data + level), std::string::npos) << all.substr(all.size() > 800 ? all.size() - 800 : 0);
+    EXPECT_EQ(lines.back(), "退出代码 1");
+  }
+}
+
+// Every /LOG= the setup would not write ends the run with 2 before anything
+// is installed, and leaves no file: a network path, a hard-linked file, a
+// folder that does not exist. An 8.3 spelling of a good folder (as %TEMP%
+// is for a long user name) is the same place: the run goes ahead and writes
+// the log there.
+TEST(g_command_line, EveryLogRefusalIsTwoAndAShortNameOfAGoodFolderIsNone) {
+  WizardDriver w("log_cases");
+  const std::string other = w.dir() + "someone else's.txt";
+  ASSERT_TRUE(platform::write_file(other, std::vector<std::string>{"keep me"}));
+  ASSERT_TRUE(CreateHardLinkA((w.dir() + "linked.log").c_str(), other.c_str(), nullptr));
+  const std::vector<std::string> before = automation::folder_entries(w.dir());
+  for (const std::string& log : {std::string("\\\\localhost\\C$\\setup.log"), w.dir() + "linked.log",
+                                 w.dir() + "missing\\setup.log"}) {
+    for (const char* help : {"/? ", ""}) {
+      const SilentRun run = run_setup(automation::setup_exe_path(),
+                                      std::string("/S ") + help + "/SHORTCUTS=none /D=" + w.dir() + "app\\ \"/LOG=" +
+                                          log + "\"",
+                                      w.dir(), w.dir());
+      EXPECT_EQ(run.code, static_cast<DWORD>(wizard::kExitBadCommandLine)) << help << log;
+      EXPECT_EQ(automation::folder_entries(w.dir()), before) << help << log;
+    }
+  }
+  EXPECT_EQ(read_file(other), "keep me");
+
+  // The long folder's 8.3 name, as the system makes it up.
+  const std::string folder = w.dir() + "LogFolderWithALongName";
+  ASSERT_TRUE(platform::create_folder_path(folder));
+  char short_name[MAX_PATH] = {};
+  ASSERT_NE(GetShortPathNameA(folder.c_str(), short_name, MAX_PATH), 0u);
+  ASSERT_STRNE(short_name, folder.c_str());
+  const SilentRun run = run_setup(automation::setup_exe_path(),
+                                  std::string("/S /? \"/LOG=") + short_name + "\\help.log\"", w.dir(), w.dir());
+  EXPECT_EQ(run.code, 0u);
+  const std::vector<std::string> lines = log_lines(folder + "\\help.log");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(automation::folder_entries(folder + "\\"), std::vector<std::string>{"help.log"});
 }
 
 }  // namespace

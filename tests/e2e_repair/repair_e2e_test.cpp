@@ -14,6 +14,8 @@
 
 #include "file_checks.h"
 #include "machine_checks.h"
+#include "platform/files.h"
+#include "tests/platform/scratch.h"
 #include "wizard_driver.h"
 
 namespace {
@@ -485,12 +487,15 @@ TEST_F(SecondRun, AnOlderSetupIsRefusedOverANewerInstallationUnlessAllowed) {
 // repairs the installation, which keeps its long name in the entry.
 TEST_F(SecondRun, TheInstalledFolderByIts83SpellingIsTheSameFolder) {
   const std::string temp = w_.dir();
-  program_ = w_.dir() + "PelmoraShopLong\\";
+  const std::string parent = w_.dir() + "PelmoraShopLong\\";
+  program_ = parent + "Shop\\";
   data_ = program_ + "mysql\\";
-  // The folder exists (empty) before the first run, so it has an 8.3
-  // spelling to type: the installation records its long name all the same.
-  ASSERT_TRUE(CreateDirectoryA(program_.c_str(), nullptr));
-  const std::string short_program = short_spelling(program_);
+  // The folder above exists before the first run, so it has an 8.3 spelling
+  // to type (the program folder itself is made by the setup: one that existed
+  // is refused, as others could have changed it): the installation records
+  // its long name all the same.
+  ASSERT_TRUE(CreateDirectoryA(parent.c_str(), nullptr));
+  const std::string short_program = short_spelling(parent) + "Shop\\";
   ASSERT_NE(short_program.find('~'), std::string::npos) << short_program << ": no 8.3 spelling to test with";
   const std::string install_log = w_.dir() + "install.log";
   ASSERT_EQ(silent_setup(automation::setup_exe_path(), short_program, install_log, temp), 0u);
@@ -518,6 +523,31 @@ TEST_F(SecondRun, TheInstalledFolderByIts83SpellingIsTheSameFolder) {
   EXPECT_EQ(silent_setup(automation::setup_exe_path(), short_program, w_.dir() + "repair.log", temp), 0u);
   EXPECT_EQ(entry_text("InstallLocation"), program_);
   EXPECT_EQ(machine_checks::log_records(program_ + "uninstall.log").front().path, program_);
+}
+
+// A link laid in the program folder of an earlier installation, deeper
+// (Images\Products) and then at its first level (Help): each repair stops
+// with the unpacking's failure, 1, and nothing is written where the link
+// points. (The folder, named by the entry, is used: its owner and list are
+// set again first.)
+TEST_F(SecondRun, ALinkInTheProgramFolderGetsNothingWrittenThroughIt) {
+  const std::string temp = w_.dir();
+  ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, w_.dir() + "first.log", temp), 0u);
+  const std::string elsewhere = w_.dir() + "elsewhere";
+  ASSERT_TRUE(CreateDirectoryA(elsewhere.c_str(), nullptr));
+  ASSERT_TRUE(platform::write_file(elsewhere + "\\theirs.txt", std::vector<std::string>{"theirs"}));
+  int run_number = 0;
+  for (const char* level : {"Images\\Products", "Help"}) {
+    SCOPED_TRACE(level);
+    ASSERT_TRUE(MoveFileA((program_ + level).c_str(), (w_.dir() + "moved" + std::to_string(run_number)).c_str()));
+    ASSERT_TRUE(testing_support::make_folder_link(program_ + level, elsewhere));
+    const std::string log = w_.dir() + "again" + std::to_string(run_number++) + ".log";
+    EXPECT_EQ(silent_setup(automation::setup_exe_path(), program_, log, temp), 1u);
+    EXPECT_EQ(automation::folder_entries(elsewhere + "\\"), std::vector<std::string>{"theirs.txt"});
+    EXPECT_EQ(file_checks::read_file(elsewhere + "\\theirs.txt"), "theirs");
+    const std::string text = file_checks::read_file(log);
+    EXPECT_NE(text.find(u8"退出代码 1"), std::string::npos) << log;
+  }
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include "install/database_folder.h"
 #include "install/folder_checks.h"
 #include "install/install_log.h"
+#include "install/path_rules.h"
+#include "install/uninstall_entry.h"
+#include "platform/folder_security.h"
 #include "platform/files.h"
 #include "platform/private_folder.h"
 #include "tests/platform/scratch.h"
@@ -102,17 +105,76 @@ TEST(ProgramFolderAccess, TheCreatingCallsTakeTheList) {
   EXPECT_EQ(first_calls, expected);
 }
 
-// A program folder that was there is left as it is: nothing is created.
-TEST(ProgramFolderAccess, AnExistingFolderIsLeftAsItIs) {
+// What the setup does with a program folder it finds, decided on owner and
+// list: descriptors written here in SDDL, as Windows would give them back.
+TEST(ProgramFolderAccess, AnExistingFolderOthersMayChangeIsRefusedOrResetWhenTheEntryNamesIt) {
+  using install::ExistingFolderAction;
+  const std::string ti = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+  const struct {
+    const char* name;
+    std::string sddl;
+    ExistingFolderAction not_named;  // no earlier installation names it
+  } cases[] = {
+      {"Program Files' own, Administrators' folder",
+       "O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)(A;OICIIO;GA;;;CO)", ExistingFolderAction::kUse},
+      {"owned by SYSTEM", "O:SYD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)", ExistingFolderAction::kUse},
+      {"owned by TrustedInstaller", "O:" + ti + "D:P(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)", ExistingFolderAction::kUse},
+      {"owned by a user, list Program Files'", "O:S-1-5-21-1-2-3-1001D:P(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)",
+       ExistingFolderAction::kRefuse},
+      {"owned by Users", "O:BUD:P(A;OICI;FA;;;BA)", ExistingFolderAction::kRefuse},
+      {"no owner", "D:P(A;OICI;FA;;;BA)", ExistingFolderAction::kRefuse},
+      {"second volume's default: Authenticated Users modify",
+       "O:BAD:(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1301bf;;;AU)(A;OICI;0x1200a9;;;BU)",
+       ExistingFolderAction::kRefuse},
+      {"Everyone may add folders", "O:BAD:P(A;OICI;FA;;;BA)(A;;0x4;;;WD)", ExistingFolderAction::kRefuse},
+      {"a user may change the list", "O:BAD:P(A;OICI;FA;;;BA)(A;;WD;;;S-1-5-21-1-2-3-1001)",
+       ExistingFolderAction::kRefuse},
+      {"no list at all", "O:BA", ExistingFolderAction::kRefuse},
+      {"a deny entry grants nothing", "O:BAD:P(A;OICI;FA;;;BA)(D;OICI;FA;;;WD)", ExistingFolderAction::kUse},
+      // Wine's picture of any folder: owned by the running user.
+      {"the running user's own", "O:S-1-5-21-0-0-0-1000D:(A;OICI;FA;;;SY)(A;OICI;FA;;;S-1-5-21-0-0-0-1000)",
+       ExistingFolderAction::kRefuse},
+  };
+  for (const auto& c : cases) {
+    platform::FolderSecurity security;
+    ASSERT_TRUE(platform::folder_security_of_sddl(c.sddl, &security)) << c.name;
+    EXPECT_EQ(install::existing_program_folder_action(security, false), c.not_named) << c.name;
+    // Named by the earlier installation's entry: the setup made it, so a
+    // folder others may change gets its owner and list again instead.
+    EXPECT_EQ(install::existing_program_folder_action(security, true),
+              c.not_named == ExistingFolderAction::kUse ? ExistingFolderAction::kUse : ExistingFolderAction::kResetAccess)
+        << c.name;
+  }
+}
+
+// A program folder that was there is not made again, and is refused with the
+// reason traced when others may change it and no entry names it (under Wine
+// every folder is its running user's). Refused before anything is written in
+// it: no uninstall log either.
+TEST(ProgramFolderAccess, AnExistingFolderIsCheckedNotMade) {
   ScratchFolder root;
+  platform::FolderSecurity security;
+  ASSERT_TRUE(platform::read_folder_security(root.path(), &security));
+  install::UninstallEntry entry;
+  const bool named = install::read_uninstall_entry(&entry) && install::same_path(entry.program_folder, root.path());
+  ASSERT_FALSE(named);
+  const bool usable = install::existing_program_folder_action(security, false) == install::ExistingFolderAction::kUse;
   g_created.clear();
   std::string warning = "unset";
+  uint32_t os_error = 0;
   platform::set_folder_creation_observer(record);
-  const install::FolderCheck result = install::check_folders_and_create_log(root.path(), root.path(), nullptr, &warning);
+  const install::FolderCheck result =
+      install::check_folders_and_create_log(root.path(), root.path() + "db\\", &os_error, &warning);
   platform::set_folder_creation_observer(nullptr);
-  EXPECT_EQ(result, install::FolderCheck::kUsable);
   EXPECT_TRUE(g_created.empty());
-  EXPECT_NE(warning, "unset");
+  if (usable) {
+    EXPECT_EQ(result, install::FolderCheck::kUsable);
+  } else {
+    EXPECT_EQ(result, install::FolderCheck::kProgramFolderNotMade);
+    EXPECT_EQ(os_error, static_cast<uint32_t>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(testing_support::is_file(root.path() + "uninstall.log"));
+    EXPECT_FALSE(testing_support::is_folder(root.path() + "db"));
+  }
 }
 
 }  // namespace

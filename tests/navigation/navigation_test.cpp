@@ -311,8 +311,22 @@ TEST(CopyPage, EnteringItReplacesTheOldLogWithTheFoldersOfTheLastEdit) {
   const std::string program = w.dir() + "程序\\";
   const std::string first_database = w.dir() + "db1\\";
   const std::string database = w.dir() + "数据库\\";
-  // An old, longer log in the final program folder.
+  // An old, longer log in the final program folder, which an earlier
+  // installation's entry names (an existing folder nothing names would be
+  // refused: under Wine every folder is its user's).
   ASSERT_TRUE(CreateDirectoryA(program.c_str(), nullptr));
+  const char kEntryKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OrvanePelmora";
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, kEntryKey);
+  HKEY entry = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kEntryKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &entry, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(entry, "InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(program.c_str()),
+                 static_cast<DWORD>(program.size() + 1));
+  RegCloseKey(entry);
+  struct EntryGone {
+    const char* key;
+    ~EntryGone() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, key); }
+  } entry_gone{kEntryKey};
   {
     HANDLE h = CreateFileA((program + "uninstall.log").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     std::string junk(5000, 'x');

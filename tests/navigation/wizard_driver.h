@@ -64,13 +64,13 @@ class WizardDriver {
   // would then refuse with its box instead of the window, so wait for the
   // claim to be free first.
   bool start_program(const std::string& exe, const std::vector<std::pair<std::string, std::string>>& env,
-                     const std::string& current_folder) {
+                     const std::string& current_folder, const std::string& arguments = "") {
     EXPECT_TRUE(wait_until([] {
       HANDLE claim = OpenMutexA(SYNCHRONIZE, FALSE, install::kClaimMutex);
       if (claim) CloseHandle(claim);
       return claim == nullptr;
     }, 30000)) << "another setup or uninstaller holds the claim";
-    return setup_.start(exe, env, current_folder) && setup_.wait_for_window(kWindowTitle) != nullptr;
+    return setup_.start(exe, env, current_folder, arguments) && setup_.wait_for_window(kWindowTitle) != nullptr;
   }
 
   // The page whose marker control is visible; -1 when none or several are.

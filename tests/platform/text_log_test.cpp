@@ -121,7 +121,8 @@ TEST(LogPath, RelativeDeviceAndDottedPathsAreRefused) {
       {"\\\\server", true},
       {"C:\\Windows\\Logs\\setup.log", false},
       {"c:/ProgramData/OrvanePelmora/安装.log", false},
-      {"\\\\server\\share\\logs\\setup.log", false},
+      {"\\\\server\\share\\logs\\setup.log", true},  // the server follows links there
+      {"//server/share/setup.log", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(!platform::log_path_text_problem(c.path).empty(), c.refused) << c.path;

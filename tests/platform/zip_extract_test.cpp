@@ -369,3 +369,101 @@ TEST_F(ZipExtract, ListArchiveReadsTheCentralDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names in a folder, "." and ".." left out, sorted.
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA((folder + "*").c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = data.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(h, &data));
+  FindClose(h);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// A link laid in the destination, in place of a folder at its first level or
+// deeper, before the run or between two entries (a database folder keeps
+// the list it inherits, so its users may do that while an elevated setup
+// unpacks): the extraction stops with 0 at the entry that would go through
+// it, and nothing is written where the link points, neither a new file nor
+// a replacement of one there.
+TEST_F(ZipExtract, NothingIsWrittenThroughALinkInTheDestination) {
+  const std::vector<ZipEntry> archive = {folder("bin/"), stored("bin/mysqld.exe", "server"), folder("data/"),
+                                         folder("data/mysql/"), stored("data/mysql/user.MYD", "table"),
+                                         stored("data/mysql/old.MYD", "new table")};
+  struct Case {
+    const char* label;
+    const char* link;          // relative to the destination; made before the run
+    const char* link_after;    // or made after the event of this entry's target (relative)
+    const char* stopped_at;    // the last event's name before the closing one ("" none)
+  } cases[] = {
+      {"first level", "bin", nullptr, ""},
+      {"deeper level", "data\\mysql", nullptr, "data\\"},
+      {"between two entries", nullptr, "data\\mysql\\", "data\\mysql\\"},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string dest = dir_.path() + "d" + std::to_string(k) + "\\";
+    const std::string elsewhere = dir_.path() + "elsewhere" + std::to_string(k++) + "\\";
+    ASSERT_TRUE(platform::create_folder_path(dest + "data\\"));
+    ASSERT_TRUE(platform::create_folder_path(elsewhere));
+    // An existing file where the link points: a repair would replace it.
+    ASSERT_TRUE(platform::write_file(elsewhere + "old.MYD", {"theirs"}));
+    ASSERT_TRUE(platform::write_file(elsewhere + "mysqld.exe", {"theirs"}));
+    if (c.link) ASSERT_TRUE(make_folder_link(dest + c.link, elsewhere.substr(0, elsewhere.size() - 1)));
+    events_.clear();
+    bool swapped = false;
+    zip_.set_entry_done_handler([&](int position) {
+      events_.push_back({position, zip_.current_name()});
+      if (c.link_after && !swapped && zip_.current_name() == dest + c.link_after) {
+        swapped = true;
+        // The folder just made, swapped for a link before the next entry.
+        const std::string made = dest + c.link_after;
+        ASSERT_TRUE(RemoveDirectoryA(made.substr(0, made.size() - 1).c_str())) << GetLastError();
+        ASSERT_TRUE(make_folder_link(made.substr(0, made.size() - 1), elsewhere.substr(0, elsewhere.size() - 1)));
+      }
+    });
+    std::string archive_path = dir_.path() + "包.tzp";
+    ASSERT_TRUE(platform::write_file(archive_path, {build_zip(archive)}));
+    EXPECT_EQ(zip_.extract(archive_path, dest), 0);
+    EXPECT_EQ(names_in(elsewhere), (std::vector<std::string>{"mysqld.exe", "old.MYD"}));
+    EXPECT_EQ(read_file(elsewhere + "old.MYD"), "theirs");
+    EXPECT_EQ(read_file(elsewhere + "mysqld.exe"), "theirs");
+    ASSERT_GE(events_.size(), 1u);
+    EXPECT_EQ(events_.back().position, 100);
+    EXPECT_EQ(events_.back().name, c.stopped_at[0] ? dest + c.stopped_at : std::string());
+    EXPECT_NE(zip_.failure_os_error(), 0u);
+  }
+}
+
+// The same when the destination itself is reached through a link the caller
+// named: its real place is where everything goes, and a file already there
+// is replaced in place.
+TEST_F(ZipExtract, ADestinationNamedThroughALinkIsWrittenAtItsRealPlace) {
+  const std::string real = dir_.path() + "real\\";
+  ASSERT_TRUE(platform::create_folder_path(real + "sub\\"));
+  ASSERT_TRUE(platform::write_file(real + "sub\\a.txt", {"old"}));
+  ASSERT_TRUE(make_folder_link(dir_.path() + "named", real.substr(0, real.size() - 1)));
+  ASSERT_EQ(run(build_zip({folder("sub/"), stored("sub/a.txt", "new"), stored("b.txt", "b")}), "named\\"), 1);
+  EXPECT_EQ(read_file(real + "sub\\a.txt"), "new");
+  EXPECT_EQ(read_file(real + "b.txt"), "b");
+}
+
+// A destination whose last character's trail byte is 0x5C ("淺" is 9C 5C) and
+// entries holding such names: each level is found below the real place as
+// itself, not glued to the folder's name.
+TEST_F(ZipExtract, TrailBytesThatLookLikeBackslashesStayInsideTheirNames) {
+  ASSERT_EQ(run(build_zip({folder("禱/"), stored("禱/淺.txt", "x"), stored("b.txt", "y")}), "程序淺\\"), 1);
+  EXPECT_EQ(read_file(dir_.path() + "程序淺\\禱\\淺.txt"), "x");
+  EXPECT_EQ(read_file(dir_.path() + "程序淺\\b.txt"), "y");
+  EXPECT_EQ(names_in(dir_.path()), (std::vector<std::string>{"包.tzp", "程序淺"}));
+}

@@ -462,18 +462,26 @@ TEST(Uninstaller, MissingOrDamagedLogNoEntryOrFaultyCommandLineTouchesNothing) {
 }
 
 // A /LOG= path another user could redirect (through a folder that is a
-// link, relative, a device) ends the run with code 2 before anything is
-// touched; the file where a link points keeps what it holds.
+// link, relative, a device, a network path, a hard-linked file) or that
+// cannot be made ends the run with code 2 before anything is touched and
+// leaves no file; the file where a link points keeps what it holds.
 TEST(Uninstaller, ALogPathThatCouldBeRedirectedIsRefused) {
   FakeInstall f;
   ASSERT_NO_FATAL_FAILURE(f.lay_out());
   write(f.outside + "u.log", "not a log");
   ASSERT_TRUE(make_folder_link(f.dir() + "logs", f.outside));
+  // And what only opening the file tells: a hard-linked file, a folder that
+  // is not there; and a network path, where the server follows links.
+  write(f.dir() + "theirs.txt", "keep me");
+  ASSERT_TRUE(CreateHardLinkA((f.dir() + "linked.log").c_str(), (f.dir() + "theirs.txt").c_str(), nullptr));
   const std::vector<std::string> before = tree(f.dir());
-  for (const std::string& log : {f.dir() + "logs\\u.log", std::string("u.log"), std::string("\\\\.\\pipe\\u")}) {
+  for (const std::string& log : {f.dir() + "logs\\u.log", std::string("u.log"), std::string("\\\\.\\pipe\\u"),
+                                 f.dir() + "linked.log", f.dir() + "missing\\u.log",
+                                 std::string("\\\\localhost\\C$\\u.log")}) {
     SCOPED_TRACE(log);
     EXPECT_EQ(f.run("/S \"/LOG=" + log + "\"", false), 2u);
     EXPECT_EQ(read_file(f.outside + "u.log"), "not a log");
+    EXPECT_EQ(read_file(f.dir() + "theirs.txt"), "keep me");
     EXPECT_EQ(tree(f.dir()), before);
     EXPECT_TRUE(uninstall_key_exists());
   }
