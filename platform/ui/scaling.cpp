@@ -18,9 +18,11 @@ RECT scale_rect(int x, int y, int width, int height, int dpi) {
 
 int dpi_of_window(HWND hwnd) {
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static const auto get_dpi_for_window = reinterpret_cast<GetDpiForWindowFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
-  if (get_dpi_for_window && hwnd) {
+  // Looked up on each call: the window asks at its start and on nothing else.
+  const auto get_dpi_for_window = hwnd ? reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(
+                                             GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")))
+                                       : nullptr;
+  if (get_dpi_for_window) {
     const UINT dpi = get_dpi_for_window(hwnd);
     if (dpi > 0) return static_cast<int>(dpi);
   }
