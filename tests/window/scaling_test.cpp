@@ -186,10 +186,11 @@ TEST(CommonControls, TheSystemsComctl32GivesTheNamedFunctionsAndOtherModulesNone
   HMODULE comctl = static_cast<HMODULE>(platform::load_system_dll("comctl32.dll"));
   ASSERT_NE(comctl, nullptr);
   const platform::ui::CommonControls c = platform::ui::resolve_common_controls(comctl);
-  EXPECT_EQ(reinterpret_cast<FARPROC>(c.init_common_controls_ex), GetProcAddress(comctl, "InitCommonControlsEx"));
-  EXPECT_EQ(reinterpret_cast<FARPROC>(c.set_window_subclass), GetProcAddress(comctl, MAKEINTRESOURCEA(410)));
-  EXPECT_EQ(reinterpret_cast<FARPROC>(c.remove_window_subclass), GetProcAddress(comctl, MAKEINTRESOURCEA(412)));
-  EXPECT_EQ(reinterpret_cast<FARPROC>(c.def_subclass_proc), GetProcAddress(comctl, MAKEINTRESOURCEA(413)));
+  EXPECT_EQ(reinterpret_cast<void*>(c.init_common_controls_ex),
+            reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControlsEx")));
+  EXPECT_EQ(reinterpret_cast<void*>(c.set_window_subclass), reinterpret_cast<void*>(GetProcAddress(comctl, MAKEINTRESOURCEA(410))));
+  EXPECT_EQ(reinterpret_cast<void*>(c.remove_window_subclass), reinterpret_cast<void*>(GetProcAddress(comctl, MAKEINTRESOURCEA(412))));
+  EXPECT_EQ(reinterpret_cast<void*>(c.def_subclass_proc), reinterpret_cast<void*>(GetProcAddress(comctl, MAKEINTRESOURCEA(413))));
   EXPECT_NE(c.def_subclass_proc, nullptr);
   // All or none: user32 has numbered exports but no InitCommonControlsEx.
   const platform::ui::CommonControls none = platform::ui::resolve_common_controls(GetModuleHandleA("user32.dll"));
