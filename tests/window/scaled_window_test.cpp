@@ -2,8 +2,8 @@
 // 96, 120, 144, 192 in the prefix): the window and every control of the eight
 // pages at the design's rect times the scale, every text whole in the font it
 // is drawn with, and the common controls the setup's controls come from.
-// Changes the prefix's HKCU\Control Panel\Desktop\LogPixels for the time of a
-// test and puts it back (RESOURCE_LOCK machine_state).
+// Changes the prefix's HKCU\Control Panel\Desktop\LogPixels while the setup
+// starts and puts it back (RESOURCE_LOCK machine_state).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -120,10 +120,15 @@ class ScaledWizard : public ::testing::TestWithParam<Scale> {
 
 TEST_P(ScaledWizard, WindowAndEveryControlAreTheDesignTimesTheScaleWithEveryTextWhole) {
   const Scale scale = GetParam();
-  LogPixels log_pixels(static_cast<DWORD>(scale.dpi));
-  ASSERT_TRUE(log_pixels.set());
-  ASSERT_TRUE(app_.start_setup(automation::unique_temp_folder("scaled")));
-  ASSERT_NE(app_.wait_for_window(wizard::kWindowTitle), nullptr);
+  {
+    // A process reads the scaling when it starts: the prefix has its own
+    // back as soon as the setup's window is there, so a test cut short later
+    // leaves nothing behind for the tests after it.
+    LogPixels log_pixels(static_cast<DWORD>(scale.dpi));
+    ASSERT_TRUE(log_pixels.set());
+    ASSERT_TRUE(app_.start_setup(automation::unique_temp_folder("scaled")));
+    ASSERT_NE(app_.wait_for_window(wizard::kWindowTitle), nullptr);
+  }
   RECT window;
   GetWindowRect(app_.window(), &window);
   EXPECT_EQ(window.right - window.left, scale.width);
