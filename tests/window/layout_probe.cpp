@@ -64,7 +64,28 @@ extern "C" __declspec(dllexport) DWORD WINAPI measure_text(LPVOID control) {
   return static_cast<DWORD>(widest) | (rows << 16) | (pitch << 24);
 }
 
+extern "C" __declspec(dllexport) DWORD WINAPI measure_text(LPVOID control);
+
 namespace {
+
+struct Report {
+  HANDLE file;
+  DWORD lines;
+};
+
+// EnumChildWindows callback: one line "id widest rows pitch" (measure_text)
+// for each visible-or-not control with a text.
+BOOL CALLBACK report_control(HWND hwnd, LPARAM lp) {
+  auto* report = reinterpret_cast<Report*>(lp);
+  if (GetWindowTextLengthW(hwnd) == 0) return TRUE;
+  const DWORD m = measure_text(hwnd);
+  const std::string line = std::to_string(GetDlgCtrlID(hwnd)) + " " + std::to_string(m & 0xFFFF) + " " +
+                           std::to_string((m >> 16) & 0xFF) + " " + std::to_string(m >> 24) + "\n";
+  DWORD written = 0;
+  WriteFile(report->file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  ++report->lines;
+  return TRUE;
+}
 
 // The module holding the window procedure of `control`'s class: the DLL its
 // kind of control comes from. nullptr when unknown.
@@ -96,4 +117,22 @@ extern "C" __declspec(dllexport) DWORD WINAPI controls_version(LPVOID control) {
   info.cbSize = sizeof info;
   if (!get_version || FAILED(get_version(&info))) return 0;
   return (info.dwMajorVersion << 16) | (info.dwMinorVersion & 0xFFFF);
+}
+
+// Measures the text of every control of `window` that has one (as
+// measure_text) and writes one line per control, "id widest rows pitch", to
+// layout_probe.txt in the temporary folder of the setup (replaced each call):
+// one remote call for the whole window. The number of lines; 0 when the
+// file could not be made.
+extern "C" __declspec(dllexport) DWORD WINAPI measure_all_texts(LPVOID window) {
+  wchar_t folder[MAX_PATH];
+  const DWORD n = GetTempPathW(MAX_PATH, folder);
+  if (n == 0 || n >= MAX_PATH - 20) return 0;
+  Report report = {CreateFileW((std::wstring(folder, n) + L"layout_probe.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                               nullptr, CREATE_ALWAYS, 0, nullptr),
+                   0};
+  if (report.file == INVALID_HANDLE_VALUE) return 0;
+  EnumChildWindows(static_cast<HWND>(window), report_control, reinterpret_cast<LPARAM>(&report));
+  CloseHandle(report.file);
+  return report.lines;
 }

@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -73,11 +75,23 @@ struct Measured {
 
 class ScaledWizard : public ::testing::TestWithParam<Scale> {
  protected:
+  // Every text of the window measured in one call into the setup (fewer
+  // threads started in it than one call per control).
+  void measure_all() {
+    measured_.clear();
+    DWORD lines = 0;
+    ASSERT_TRUE(app_.run_in_process(LAYOUT_PROBE_DLL, "measure_all_texts", app_.window(), &lines));
+    ASSERT_GT(lines, 0u);
+    std::ifstream in(temp_ + "layout_probe.txt");
+    int id = 0;
+    Measured m;
+    while (in >> id >> m.widest >> m.rows >> m.pitch) measured_[id] = m;
+    ASSERT_EQ(measured_.size(), lines);
+  }
   Measured measure(HWND control) {
-    DWORD packed = 0;
-    EXPECT_TRUE(app_.run_in_process(LAYOUT_PROBE_DLL, "measure_text", control, &packed));
-    return {static_cast<int>(packed & 0xFFFF), static_cast<int>((packed >> 16) & 0xFF),
-            static_cast<int>(packed >> 24)};
+    const auto found = measured_.find(GetDlgCtrlID(control));
+    EXPECT_NE(found, measured_.end());
+    return found == measured_.end() ? Measured{} : found->second;
   }
 
   // The text of control `id` is whole: its lines as wide as the control lets
@@ -116,6 +130,8 @@ class ScaledWizard : public ::testing::TestWithParam<Scale> {
   }
 
   SetupProcess app_;
+  std::string temp_;
+  std::map<int, Measured> measured_;
 };
 
 TEST_P(ScaledWizard, WindowAndEveryControlAreTheDesignTimesTheScaleWithEveryTextWhole) {
@@ -126,7 +142,8 @@ TEST_P(ScaledWizard, WindowAndEveryControlAreTheDesignTimesTheScaleWithEveryText
     // leaves nothing behind for the tests after it.
     LogPixels log_pixels(static_cast<DWORD>(scale.dpi));
     ASSERT_TRUE(log_pixels.set());
-    ASSERT_TRUE(app_.start_setup(automation::unique_temp_folder("scaled")));
+    temp_ = automation::unique_temp_folder("scaled");
+    ASSERT_TRUE(app_.start_setup(temp_));
     ASSERT_NE(app_.wait_for_window(wizard::kWindowTitle), nullptr);
   }
   RECT window;
@@ -153,6 +170,7 @@ TEST_P(ScaledWizard, WindowAndEveryControlAreTheDesignTimesTheScaleWithEveryText
   // folder pages' space lines once Next has shown them (they are filled in
   // then).
   for (int page = 1; page <= 4; ++page) ASSERT_TRUE(app_.click(wizard::ids::kNextButton));
+  measure_all();
   for (const Row& row : kRows) {
     const std::string cls = row.cls;
     if ((cls == "Label" || cls == "TransLabel" || cls == "Button") && !app_.text(row.id).empty())
@@ -167,11 +185,11 @@ TEST_P(ScaledWizard, WindowAndEveryControlAreTheDesignTimesTheScaleWithEveryText
                                                  {wizard::ids::kNextButton, p->next_caption},
                                                  {wizard::ids::kExitButton, p->exit_caption},
                                                  {wizard::ids::kBackButton, wizard::kBackCaption}};
-    for (const auto& [id, text] : texts) {
-      if (!text) continue;
-      SendMessageW(app_.control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(automation::widen(text).c_str()));
-      expect_text_whole(id, ("page " + std::to_string(page) + " header/button").c_str());
-    }
+    for (const auto& [id, text] : texts)
+      if (text) SendMessageW(app_.control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(automation::widen(text).c_str()));
+    measure_all();
+    for (const auto& [id, text] : texts)
+      if (text) expect_text_whole(id, ("page " + std::to_string(page) + " header/button").c_str());
   }
   PostMessageW(app_.window(), WM_CLOSE, 0, 0);
   DWORD code = 0;
