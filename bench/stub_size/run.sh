@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Stub size: the setup program without its three payloads, against the goal
-# of 260 KB (with the zstd decoder in; it was 200 KB before). The payloads follow the program's image in the file (an
+# of 262 KB (with the zstd decoder in; it was 200 KB before; 260 KB before the
+# layout scaled with the screen's dots per inch). The payloads follow the program's image in the file (an
 # overlay), so the stub is the image: the file up to the end of its last
 # section's data, read from the PE headers. Also the overlay's header (its
 # payloads' lengths), the linked stub file the build kept (the same size), and
@@ -45,13 +46,13 @@ for ((i = 0; i < count; i++)); do
 done
 header=$((16 + count * 28 + 4))
 exe_size=$(stat -c %s "$exe")
-goal=$((260 * 1024))
+goal=$((262 * 1024))
 
 echo "setup: $exe_size bytes = stub $stub + overlay header $header + payloads $payloads" \
      "+ $((exe_size - stub - header - payloads)) after them"
 echo "linked stub file: $(stat -c %s "$stub_file") bytes"
 echo "stub (setup minus payloads): $stub bytes ($((stub / 1024)) KB)"
-awk -v s="$stub" -v g="$goal" 'BEGIN { printf "ratio stub / goal (260 KB): %.2f\n", s / g }'
+awk -v s="$stub" -v g="$goal" 'BEGIN { printf "ratio stub / goal (262 KB): %.2f\n", s / g }'
 if i686-w64-mingw32-objdump -h "$exe" | grep -q '\.debug'; then echo "note: the program carries debug sections"; fi
 file_alignment=$(u32 "$exe" $((pe + 24 + 36)))
 echo "file alignment: $file_alignment"

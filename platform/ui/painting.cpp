@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/scaling.h"
 #include "platform/ui/toolkit_internal.h"
 #include "platform/wide_text.h"
 
@@ -176,8 +177,9 @@ void draw_flat_button(const DRAWITEMSTRUCT* item) {
   HGDIOBJ old_font = SelectObject(dc, c ? c->font : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, disabled ? GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0));
+  const int inset = scale_length(3, g_wizard.dpi);
   RECT measure = r;
-  InflateRect(&measure, -3, -3);
+  InflateRect(&measure, -inset, -inset);
   RECT calc = measure;
   DrawTextW(dc, text.c_str(), -1, &calc, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
   int offset = ((measure.bottom - measure.top) - (calc.bottom - calc.top)) / 2;
@@ -187,7 +189,7 @@ void draw_flat_button(const DRAWITEMSTRUCT* item) {
   DrawTextW(dc, text.c_str(), -1, &out, DT_CENTER | DT_WORDBREAK);
   if ((item->itemState & ODS_FOCUS) && !(item->itemState & ODS_NOFOCUSRECT)) {
     RECT focus = r;
-    InflateRect(&focus, -3, -3);
+    InflateRect(&focus, -inset, -inset);
     DrawFocusRect(dc, &focus);
   }
   SelectObject(dc, old_font);

@@ -9,6 +9,7 @@
 //   window_procs.cpp      the window classes and their window procedures
 //   window_build.cpp      building the window from its description (with the
 //                         JPEG background), the message loop, tearing down
+//   scaling.cpp           the layout's lengths at the window's dots per inch
 //   toolkit.cpp           the control operations of toolkit.h
 //   posted_writes.cpp     list lines and progress posted without waiting,
 //                         applied on the interface thread in batches
@@ -88,6 +89,10 @@ struct WindowState {
   HBITMAP background = nullptr;     // the background picture at the window's size
   HFONT gui_font = nullptr;         // the GUI font asked for with the Chinese character set (shared)
   HWND last_focus = nullptr;        // control to refocus when the window is activated again
+  int dpi = 96;                     // dots per inch the window is laid out at (scaling.h)
+  int design_width = 0;             // the window's size at 96 dots per inch
+  int design_height = 0;
+  int background_resource = 0;      // RCDATA resource of the background picture, 0: none
 };
 extern WindowState g_wizard;
 
@@ -165,6 +170,10 @@ void show_page(Control& container, int page);
 // shown, or its text, a line or any other edit-box state is asked for or set
 // (standard_subclass), whichever comes first. Nobody sees the box without it.
 void give_pending_text(Control& c);
+// Lays the window out again at `dpi` (WM_DPICHANGED): the window takes
+// window_rect (screen coordinates, the rect Windows suggests), every control
+// its rect and font at that scale, the background picture that size.
+void lay_out_at_dpi(int dpi, const RECT& window_rect);
 
 // ---- painting.cpp ----
 

@@ -13,6 +13,7 @@
 #include "platform/resources.h"
 #include "platform/step_times.h"
 #include "platform/ui/common_controls.h"
+#include "platform/ui/scaling.h"
 #include "platform/ui/toolkit_internal.h"
 #include "platform/wide_text.h"
 
@@ -71,8 +72,12 @@ void give_pending_text(Control& c) {
 
 namespace {
 
-// Renders the JPEG resource into a bitmap of the window's size.
-HBITMAP load_background(int resource, int width, int height) {
+// Renders the JPEG resource into a bitmap of the window's size: at its
+// design size (design_width x design_height) as it is drawn; at any other
+// size drawn at the design size first and then stretched with HALFTONE (each
+// pixel averaged from the source pixels it covers: no jagged edges, no
+// dropped lines), which costs the program no bytes of a second picture.
+HBITMAP load_background(int resource, int design_width, int design_height, int width, int height) {
   if (resource == 0) return nullptr;
   const platform::ResourceBytes jpeg = platform::find_rcdata(static_cast<unsigned>(resource));
   if (!jpeg.data || jpeg.size == 0) return nullptr;
@@ -104,12 +109,67 @@ HBITMAP load_background(int resource, int width, int height) {
   HDC mem = CreateCompatibleDC(screen);
   HBITMAP bmp = CreateCompatibleBitmap(screen, width, height);
   HGDIOBJ old = SelectObject(mem, bmp);
-  picture->Render(mem, 0, 0, width, height, 0, hm_h, hm_w, -hm_h, nullptr);
+  if (width == design_width && height == design_height) {
+    picture->Render(mem, 0, 0, width, height, 0, hm_h, hm_w, -hm_h, nullptr);
+  } else {
+    HDC design = CreateCompatibleDC(screen);
+    HBITMAP design_bmp = CreateCompatibleBitmap(screen, design_width, design_height);
+    HGDIOBJ design_old = SelectObject(design, design_bmp);
+    picture->Render(design, 0, 0, design_width, design_height, 0, hm_h, hm_w, -hm_h, nullptr);
+    SetStretchBltMode(mem, HALFTONE);
+    SetBrushOrgEx(mem, 0, 0, nullptr);  // as HALFTONE asks
+    StretchBlt(mem, 0, 0, width, height, design, 0, 0, design_width, design_height, SRCCOPY);
+    SelectObject(design, design_old);
+    DeleteObject(design_bmp);
+    DeleteDC(design);
+  }
   SelectObject(mem, old);
   DeleteDC(mem);
   ReleaseDC(nullptr, screen);
   picture->Release();
   return bmp;
+}
+
+// The system's GUI font with the Chinese character set (the one it has on a
+// Chinese Windows already) at the window's dots per inch, made once for every
+// control; the stock font is made for the system's setting, which a window
+// on another monitor may not have. nullptr when it cannot be made.
+HFONT shared_gui_font() {
+  if (g_wizard.gui_font) return g_wizard.gui_font;
+  LOGFONTW lf;
+  if (GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf) != sizeof lf) return nullptr;
+  lf.lfCharSet = GB2312_CHARSET;
+  HDC screen = GetDC(nullptr);
+  const int system_dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+  if (screen) ReleaseDC(nullptr, screen);
+  if (system_dpi > 0 && system_dpi != g_wizard.dpi) lf.lfHeight = MulDiv(lf.lfHeight, g_wizard.dpi, system_dpi);
+  g_wizard.gui_font = CreateFontIndirectW(&lf);
+  return g_wizard.gui_font;
+}
+
+// Gives control c its font at the window's dots per inch (c.font), telling
+// its window with WM_SETFONT (redraw: repaint it). The font it had before is
+// the caller's to release.
+void give_font(Control& c, BOOL redraw) {
+  const ControlSpec& s = c.spec;
+  c.font = nullptr;
+  if (s.font_height != 0) {
+    // The texts are Chinese on every system: asking for the GB2312 character
+    // set lets a Western Windows pick a font that has their glyphs.
+    c.font = CreateFontW(scale_length(s.font_height, g_wizard.dpi), 0, 0, 0, s.font_weight, FALSE, FALSE, FALSE,
+                         GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                         DEFAULT_PITCH | FF_DONTCARE, L"");
+  }
+  if (!c.font) c.font = shared_gui_font();
+  if (!c.font) c.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  SendMessageA(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), redraw);
+}
+
+// ListBox c: its items a few pixels taller than its font's lines (4 at 96
+// dots per inch), read after its font was given.
+void give_item_height(Control& c) {
+  LRESULT h = SendMessageA(c.hwnd, LB_GETITEMHEIGHT, 0, 0);
+  if (h != LB_ERR) SendMessageA(c.hwnd, LB_SETITEMHEIGHT, 0, MAKELPARAM(h + scale_length(4, g_wizard.dpi), 0));
 }
 
 // The window a control is created in: the wizard window or its parent control.
@@ -167,9 +227,10 @@ HWND create_control(Control& c) {
   // laid out once, not once for the system font and again for its own.
   const bool text_after_font = s.kind == Kind::EditBox;
   // Wide windows throughout: texts shown by GBK on any system code page.
-  HWND hwnd = CreateWindowExW(ex, wide_text(cls).c_str(), text_after_font ? L"" : wide_text(s.text).c_str(), style, s.x,
-                              s.y, s.width, s.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)),
-                              GetModuleHandleA(nullptr), &c);
+  const RECT at = scale_rect(s.x, s.y, s.width, s.height, g_wizard.dpi);
+  HWND hwnd = CreateWindowExW(ex, wide_text(cls).c_str(), text_after_font ? L"" : wide_text(s.text).c_str(), style,
+                              at.left, at.top, at.right - at.left, at.bottom - at.top, parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)), GetModuleHandleA(nullptr), &c);
   if (!hwnd) {
     trace_os_failure("CreateWindowExW", std::string(cls) + " 控件 " + std::to_string(s.id), GetLastError());
     return nullptr;
@@ -178,24 +239,7 @@ HWND create_control(Control& c) {
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
   // Earlier siblings lie in front: each new control goes behind those before it.
   SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  if (s.font_height != 0) {
-    // The texts are Chinese on every system: asking for the GB2312 character
-    // set lets a Western Windows pick a font that has their glyphs.
-    c.font = CreateFontW(s.font_height, 0, 0, 0, s.font_weight, FALSE, FALSE, FALSE, GB2312_CHARSET,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"");
-  }
-  if (!c.font && !g_wizard.gui_font) {
-    // The system's GUI font, with the Chinese character set (the one it has
-    // on a Chinese Windows already), made once for every control.
-    LOGFONTW lf;
-    if (GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf) == sizeof lf) {
-      lf.lfCharSet = GB2312_CHARSET;
-      g_wizard.gui_font = CreateFontIndirectW(&lf);
-    }
-  }
-  if (!c.font) c.font = g_wizard.gui_font;
-  if (!c.font) c.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
+  give_font(c, FALSE);
   switch (s.kind) {
     case Kind::EditBox:
       SendMessageA(hwnd, EM_SETLIMITTEXT, 0, 0);
@@ -203,11 +247,9 @@ HWND create_control(Control& c) {
     case Kind::CheckBox:
       SendMessageA(hwnd, BM_SETCHECK, (f & kChecked) ? BST_CHECKED : BST_UNCHECKED, 0);
       break;
-    case Kind::ListBox: {
-      LRESULT h = SendMessageA(hwnd, LB_GETITEMHEIGHT, 0, 0);
-      if (h != LB_ERR) SendMessageA(hwnd, LB_SETITEMHEIGHT, 0, MAKELPARAM(h + 4, 0));
+    case Kind::ListBox:
+      give_item_height(c);
       break;
-    }
     case Kind::ProcessBar:
       SendMessageA(hwnd, PBM_SETRANGE32, 0, 100);
       SendMessageA(hwnd, PBM_SETPOS, 0, 0);
@@ -229,6 +271,39 @@ HWND create_control(Control& c) {
   }
   return hwnd;
 }
+
+}  // namespace
+
+void lay_out_at_dpi(int dpi, const RECT& window_rect) {
+  if (!g_wizard.window || dpi <= 0) return;
+  g_wizard.dpi = dpi;
+  const int width = window_rect.right - window_rect.left;
+  const int height = window_rect.bottom - window_rect.top;
+  SetWindowPos(g_wizard.window, nullptr, window_rect.left, window_rect.top, width, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  if (HBITMAP old = g_wizard.background) {
+    g_wizard.background = load_background(g_wizard.background_resource, g_wizard.design_width,
+                                          g_wizard.design_height, width, height);
+    DeleteObject(old);
+  }
+  HFONT stock = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  HFONT old_gui = g_wizard.gui_font;
+  g_wizard.gui_font = nullptr;
+  for (Control& c : g_wizard.controls) {
+    if (!c.hwnd) continue;
+    const RECT at = scale_rect(c.spec.x, c.spec.y, c.spec.width, c.spec.height, dpi);
+    SetWindowPos(c.hwnd, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    HFONT old = c.font;
+    give_font(c, TRUE);
+    if (old && old != old_gui && old != stock) DeleteObject(old);
+    if (c.spec.kind == Kind::ListBox) give_item_height(c);
+  }
+  if (old_gui) DeleteObject(old_gui);
+  RedrawWindow(g_wizard.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+namespace {
 
 // Releases the fonts, brushes and background picture of the destroyed window
 // and forgets its controls.
@@ -282,20 +357,34 @@ int show_window_modal(const WindowSpec& spec) {
   g_wizard.controls.clear();
   g_wizard.own_close = false;
   g_wizard.window_id = spec.id;
-  int screen_w = GetSystemMetrics(SM_CXSCREEN);
-  int screen_h = GetSystemMetrics(SM_CYSCREEN);
-  int left = (screen_w - spec.width) / 2;
-  int top = (screen_h - spec.height) / 2;
+  g_wizard.design_width = spec.width;
+  g_wizard.design_height = spec.height;
+  g_wizard.background_resource = spec.background_resource;
+  // Centred on the screen at the system's scaling; where the monitor the
+  // window lands on has another, it is made that size there, centred again.
+  const int screen_w = GetSystemMetrics(SM_CXSCREEN);
+  const int screen_h = GetSystemMetrics(SM_CYSCREEN);
+  g_wizard.dpi = dpi_of_window(nullptr);
+  RECT size = scale_rect(0, 0, spec.width, spec.height, g_wizard.dpi);
   g_wizard.window = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, wide_text(kWindowClass).c_str(),
-                                    wide_text(spec.title).c_str(), WS_POPUP | WS_CLIPCHILDREN, left, top, spec.width,
-                                    spec.height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+                                    wide_text(spec.title).c_str(), WS_POPUP | WS_CLIPCHILDREN,
+                                    (screen_w - size.right) / 2, (screen_h - size.bottom) / 2, size.right, size.bottom,
+                                    nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (!g_wizard.window) {
     trace_os_failure("CreateWindowExW", kWindowClass, GetLastError());
     message_box("无法创建向导窗口。", kMbIconHand, nullptr);
     return -1;
   }
+  const int window_dpi = dpi_of_window(g_wizard.window);
+  if (window_dpi != g_wizard.dpi) {
+    g_wizard.dpi = window_dpi;
+    size = scale_rect(0, 0, spec.width, spec.height, g_wizard.dpi);
+    SetWindowPos(g_wizard.window, nullptr, (screen_w - size.right) / 2, (screen_h - size.bottom) / 2, size.right,
+                 size.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   mark_step("window");
-  g_wizard.background = load_background(spec.background_resource, spec.width, spec.height);
+  g_wizard.background =
+      load_background(spec.background_resource, spec.width, spec.height, size.right, size.bottom);
   mark_step("background");
   g_wizard.controls.fill(spec.controls);
   // Parents are listed before their children in the description table.

@@ -106,6 +106,11 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (target) SetFocus(target);
       }
       return 0;
+    case WM_DPICHANGED:
+      // Dragged to a monitor of another scaling (or the scaling changed): the
+      // whole layout at the new dots per inch, in the rect Windows suggests.
+      lay_out_at_dpi(LOWORD(wp), *reinterpret_cast<const RECT*>(lp));
+      return 0;
     case WM_CLOSE:
       if (!g_wizard.own_close && g_wizard.events.can_be_closed && !g_wizard.events.can_be_closed()) return 0;
       DestroyWindow(hwnd);
@@ -192,6 +197,10 @@ LRESULT CALLBACK standard_subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
         start_window_drag();
         return 0;
       }
+      break;
+    case WM_NCDESTROY:
+      // The subclass ends with its window, as comctl32 asks.
+      common_controls().remove_window_subclass(hwnd, standard_subclass, 1);
       break;
     case WM_NCPAINT: {
       LRESULT r = common_controls().def_subclass_proc(hwnd, msg, wp, lp);

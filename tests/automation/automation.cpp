@@ -301,34 +301,41 @@ int SetupProcess::message_box_flags(const MessageBoxInfo& box) const {
     if (GetDlgItem(box.hwnd, id)) return -1;
   if (!GetDlgItem(box.hwnd, IDOK)) return -1;
 
+  DWORD icon = 0;
+  const bool ok = run_in_process(BOX_ICON_PROBE_DLL, "box_icon", box.hwnd, &icon);
+  if (!ok || icon == 1) return -1;
+  return static_cast<int>(icon) | buttons;
+}
+
+bool SetupProcess::run_in_process(const std::string& dll, const char* function, void* arg, DWORD* result) const {
+  if (!process_) return false;
   // LoadLibraryA lies at the same address in every process of a session
-  // (kernel32 is mapped once); the probe's export is found at the same
-  // offset from wherever the DLL lands in the setup.
-  const std::string dll = BOX_ICON_PROBE_DLL;
+  // (kernel32 is mapped once); the export is found at the same offset from
+  // wherever the DLL lands in the setup.
   HMODULE local = LoadLibraryA(dll.c_str());
-  if (!local) return -1;
-  const uintptr_t offset =
-      reinterpret_cast<uintptr_t>(GetProcAddress(local, "box_icon")) - reinterpret_cast<uintptr_t>(local);
-  auto run_remote = [&](LPTHREAD_START_ROUTINE start, void* arg, DWORD* result) {
-    HANDLE thread = CreateRemoteThread(process_, nullptr, 0, start, arg, 0, nullptr);
+  if (!local) return false;
+  const FARPROC export_here = GetProcAddress(local, function);
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(export_here) - reinterpret_cast<uintptr_t>(local);
+  auto run_remote = [&](LPTHREAD_START_ROUTINE start, void* start_arg, DWORD* exit_code) {
+    HANDLE thread = CreateRemoteThread(process_, nullptr, 0, start, start_arg, 0, nullptr);
     if (!thread) return false;
-    const bool done = WaitForSingleObject(thread, kSendTimeoutMs) == WAIT_OBJECT_0 && GetExitCodeThread(thread, result);
+    const bool done =
+        WaitForSingleObject(thread, kSendTimeoutMs) == WAIT_OBJECT_0 && GetExitCodeThread(thread, exit_code);
     CloseHandle(thread);
     return done;
   };
   void* remote_name = VirtualAllocEx(process_, nullptr, dll.size() + 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-  DWORD module = 0, icon = 0;
+  DWORD module = 0;
   const bool ok =
-      remote_name && WriteProcessMemory(process_, remote_name, dll.c_str(), dll.size() + 1, nullptr) &&
+      export_here && remote_name && WriteProcessMemory(process_, remote_name, dll.c_str(), dll.size() + 1, nullptr) &&
       run_remote(reinterpret_cast<LPTHREAD_START_ROUTINE>(
                      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA"))),
                  remote_name, &module) &&
       module != 0 &&
-      run_remote(reinterpret_cast<LPTHREAD_START_ROUTINE>(static_cast<uintptr_t>(module) + offset), box.hwnd, &icon);
+      run_remote(reinterpret_cast<LPTHREAD_START_ROUTINE>(static_cast<uintptr_t>(module) + offset), arg, result);
   if (remote_name) VirtualFreeEx(process_, remote_name, 0, MEM_RELEASE);
   FreeLibrary(local);
-  if (!ok || icon == 1) return -1;
-  return static_cast<int>(icon) | buttons;
+  return ok;
 }
 
 bool SetupProcess::wait_for_no_message_box(int timeout_ms) {

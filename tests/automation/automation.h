@@ -90,6 +90,10 @@ class SetupProcess {
   // The icon is read inside the setup's process by a probe DLL loaded there.
   // -1 when it cannot be read.
   int message_box_flags(const MessageBoxInfo& box) const;
+  // Loads `dll` (a Windows path) into the setup's process and runs its
+  // export `function` (a thread start routine) there with `arg`; *result
+  // gets the routine's exit code. False when any step failed.
+  bool run_in_process(const std::string& dll, const char* function, void* arg, DWORD* result) const;
   // True once no message box of the process is shown, waiting up to
   // timeout_ms; false while one still is after that.
   bool wait_for_no_message_box(int timeout_ms = 30000);

@@ -96,8 +96,22 @@ TEST(PlantedDll, RunsInAProgramThatLoadsItByItsBareName) {
   EXPECT_TRUE(exists(w.dir() + "comctl32.dll.ran"));
 }
 
-// The setup, with the same DLL beside it, shows its window using the system
-// folder's comctl32, and the planted one never ran.
+namespace {
+
+// The Common Controls 6 side-by-side assembly's folder under the Windows
+// folder (where the manifest's dependency sends comctl32), lower case.
+std::string common_controls_6_folder() {
+  char path[MAX_PATH];
+  const UINT n = GetWindowsDirectoryA(path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return "";
+  return lower(std::string(path, n) + "\\winsxs\\x86_microsoft.windows.common-controls_6595b64144ccf1df_6.");
+}
+
+}  // namespace
+
+// The setup, with the same DLL beside it, shows its window using the system's
+// comctl32 (the Common Controls 6 assembly its manifest asks for, else the
+// system folder's), and the planted one never ran.
 TEST(PlantedDll, DoesNotRunInTheSetup) {
   nav_test::WizardDriver w("planted_setup");
   ASSERT_TRUE(CopyFileA(PLANTED_DLL_FILE, (w.dir() + "comctl32.dll").c_str(), TRUE));
@@ -111,6 +125,12 @@ TEST(PlantedDll, DoesNotRunInTheSetup) {
   // The window exists, so the common controls are loaded and in use.
   const std::string loaded = loaded_comctl32(w.setup().pid());
   ASSERT_FALSE(loaded.empty());
-  EXPECT_EQ(lower(loaded), lower(system_folder() + "comctl32.dll"));
+  const std::string assembly = common_controls_6_folder();
+  ASSERT_FALSE(assembly.empty());
+  EXPECT_TRUE(lower(loaded) == lower(system_folder() + "comctl32.dll") ||
+              (lower(loaded).compare(0, assembly.size(), assembly) == 0 &&
+               lower(loaded).size() > assembly.size() &&
+               lower(loaded).compare(lower(loaded).size() - 13, 13, "\\comctl32.dll") == 0))
+      << loaded;
   EXPECT_FALSE(exists(w.dir() + "comctl32.dll.ran"));
 }
