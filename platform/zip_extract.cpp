@@ -21,7 +21,8 @@ namespace {
 // time.
 class Win32UnpackFiles : public zip::UnpackFiles {
  public:
-  explicit Win32UnpackFiles(const std::string& archive) : archive_path_(archive) {
+  explicit Win32UnpackFiles(const std::string& archive, ExtractWatcher* watcher = nullptr)
+      : watcher_(watcher), archive_path_(archive) {
     archive_ = CreateFileW(wide_name(archive).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     LARGE_INTEGER size;
@@ -65,6 +66,7 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   // A folder that can be made in one call (its parent exists), or that is
   // there already, costs one or two; otherwise every missing level is made.
   bool make_folders(const std::string& folder) override {
+    if (watcher_ && !folder_exists(folder) && !watcher_->before_folder(folder)) return false;
     if (CreateDirectoryW(wide_name(folder).c_str(), nullptr)) return true;
     if (GetLastError() == ERROR_ALREADY_EXISTS && folder_exists(folder)) return true;
     // create_folder_path traces the level that could not be made.
@@ -74,6 +76,11 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   }
 
   Created create_new_file(const std::string& path) override {
+    // A watched run creates only where nothing stands, announced first.
+    if (watcher_) {
+      if (GetFileAttributesW(wide_name(path).c_str()) != INVALID_FILE_ATTRIBUTES) return Created::kExists;
+      if (!watcher_->before_new_file(path)) return Created::kFailed;
+    }
     out_ = CreateFileW(wide_name(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     out_path_ = path;
     if (out_ != INVALID_HANDLE_VALUE) return Created::kCreated;
@@ -99,6 +106,8 @@ class Win32UnpackFiles : public zip::UnpackFiles {
 
   bool replace_file(const std::string& from, const std::string& to) override {
     const std::wstring wide_from = wide_name(from), wide_to = wide_name(to);
+    // A watched run keeps the file it replaces: it is moved aside first.
+    if (watcher_ && !watcher_->before_replace(to)) return false;
     if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
     // A read-only file is not replaced; clear its attributes and try again
     // (only then, so the common case costs one call).
@@ -138,6 +147,7 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   }
 
   static constexpr uint64_t kUnknownPosition = ~static_cast<uint64_t>(0);
+  ExtractWatcher* watcher_ = nullptr;
   HANDLE archive_ = INVALID_HANDLE_VALUE;
   HANDLE out_ = INVALID_HANDLE_VALUE;
   int64_t size_ = -1;
@@ -171,7 +181,7 @@ int ZipComponent::extract(const std::string& archive, const std::string& destina
     fire(0);
     return 0;
   }
-  Win32UnpackFiles files(archive);
+  Win32UnpackFiles files(archive, watcher_);
   zip::EndOfCentralDirectory end;
   std::vector<zip::CentralEntry> entries;
   if (files.size() < 0 || !zip::read_directory(files, static_cast<uint64_t>(files.size()), &end, &entries)) {

@@ -4,6 +4,7 @@
 
 #include "install/decoded_ahead.h"
 #include "install/finish.h"
+#include "install/install_run.h"
 #include "install/shortcuts.h"
 #include "install/unpack.h"
 #include "platform/os_error.h"
@@ -59,12 +60,14 @@ class ComponentsPageView : public install::LineView {
 // it ends with the failure code.
 std::atomic<bool> g_installation_failed{false};
 
-// Tells the user why the installation stopped and ends the process; nothing
-// is rolled back. Runs on whichever thread met the failure. os_error is the
-// OS error behind it, for the /LOG= file.
+// Tells the user why the installation stopped and ends the process; the run
+// is undone first (the /LOG= file names what was put back). Runs on whichever
+// thread met the failure. os_error is the OS error behind it, for the /LOG=
+// file.
 [[noreturn]] void fail_installation(const std::string& message, uint32_t os_error) {
   g_installation_failed = true;
   g_run_log.line(failure_line(message, os_error));
+  install::undo_run([](const std::string& line) { g_run_log.line(line); });
   log_exit_code(kInstallFailedExitCode);
   CurrentPage = 4;  // outside 5..6, so nothing refuses the end
   platform::ui::message_box(message, platform::ui::kMbIconHand, "安装错误提示！");
@@ -140,8 +143,13 @@ void EnterComponentsPage() {
                                          platform::ui::get_checked(ids::kStartMenuCheck) == 1, g_command_line.all_users};
   const install::ShortcutsMade made = install::create_shortcuts(AppFolder, choices, view);
   install::register_components(AppFolder, view);
-  // Last, so Windows lists the program only once it is complete.
-  install::write_uninstall_entry(AppFolder, DataFolder, made);
+  // Last, so Windows lists the program only once it is complete: the new log
+  // in place of the old one, then the entry. A log that cannot be put in
+  // place undoes the run.
+  uint32_t os_error = 0;
+  if (install::complete_run(AppFolder, DataFolder, made, [&](const std::string& line) { view.note(line); },
+                            &os_error) == install::RunEnd::kUndone)
+    fail_installation(install::kProgramUnpackFailed, os_error);
   platform::ui::set_disabled(ids::kBackButton, 1);
 }
 
