@@ -1,5 +1,6 @@
 #include "install/install_run.h"
 
+#include <cstddef>
 #include <vector>
 
 #include "install/entry_removal.h"
@@ -233,25 +234,46 @@ bool undo_journal(const std::string& run_folder, const std::string& program_fold
   note("上次安装没有完成，撤销它所做的更改：" + roots.program);
   int removed = 0, put_back = 0, left = 0;
   bool run_folders_gone = false;
+  // Files the run made that could not be removed (in use: the uninstaller
+  // undoing a run that replaced its own file), by path.
+  std::vector<std::string> in_use;
   for (const JournalRecord& step : steps) {
     switch (step.kind) {
       case JournalRecord::Kind::kFileMade:
         if (!roots.holds(step.path)) break;
         if (!platform::file_exists(step.path)) break;
         if (remove_made_file(step.path, roots)) ++removed;
-        else ++left, note("无法删除本次安装的文件：" + step.path);
+        else in_use.push_back(step.path);
         break;
-      case JournalRecord::Kind::kKeptAside:
+      case JournalRecord::Kind::kKeptAside: {
         if (!roots.holds(step.path) || !roots.is_run_file(step.aside) || !platform::file_exists(step.aside)) break;
         if (platform::replace_file_in_one_step(step.aside, step.path)) {
           ++put_back;
           note("已放回原文件：" + step.path);
+          break;
+        }
+        // A file in use where the old one goes: the running program's own
+        // file, a copy of the same program; it stays, the old copy goes
+        // with the run folder.
+        bool running = false;
+        for (size_t i = 0; i < in_use.size(); ++i)
+          if (same_path(in_use[i], step.path)) {
+            running = true;
+            in_use.erase(in_use.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+          }
+        if (running) {
+          note("文件正在使用，保留本次安装放入的文件：" + step.path);
         } else {
           ++left;
           note("无法放回原文件：" + step.path + "（仍在 " + step.aside + "）");
         }
         break;
+      }
       case JournalRecord::Kind::kFolderMade:
+        for (const std::string& path : in_use) note("无法删除本次安装的文件：" + path);
+        left += static_cast<int>(in_use.size());
+        in_use.clear();
         // The files are back: the run folders go (unless a file could not
         // be put back: it is still in there, with the journal that names it).
         if (!run_folders_gone && left == 0) {
@@ -264,6 +286,8 @@ bool undo_journal(const std::string& run_folder, const std::string& program_fold
       default: break;
     }
   }
+  for (const std::string& path : in_use) note("无法删除本次安装的文件：" + path);
+  left += static_cast<int>(in_use.size());
   if (!run_folders_gone && left == 0) {
     remove_folder_tree(run_folder);
     if (platform::folder_exists(run_folder_of(roots.database))) remove_folder_tree(run_folder_of(roots.database));

@@ -55,6 +55,10 @@ class ComponentsPageView : public install::LineView {
   void note(const std::string& text) override { g_run_log.line(text); }
 };
 
+// A line of the run's undo for the /LOG= file (a named function: the run
+// takes it as its RunNote).
+void log_line(const std::string& text) { g_run_log.line(text); }
+
 // Set once a failure has stopped the installation: however the process then
 // ends (the message's OK, or Exit or a close while the message is still up),
 // it ends with the failure code.
@@ -67,7 +71,7 @@ std::atomic<bool> g_installation_failed{false};
 [[noreturn]] void fail_installation(const std::string& message, uint32_t os_error) {
   g_installation_failed = true;
   g_run_log.line(failure_line(message, os_error));
-  install::undo_run([](const std::string& line) { g_run_log.line(line); });
+  install::undo_run(log_line);
   log_exit_code(kInstallFailedExitCode);
   CurrentPage = 4;  // outside 5..6, so nothing refuses the end
   platform::ui::message_box(message, platform::ui::kMbIconHand, "安装错误提示！");
@@ -147,8 +151,7 @@ void EnterComponentsPage() {
   // in place of the old one, then the entry. A log that cannot be put in
   // place undoes the run.
   uint32_t os_error = 0;
-  if (install::complete_run(AppFolder, DataFolder, made, [&](const std::string& line) { view.note(line); },
-                            &os_error) == install::RunEnd::kUndone)
+  if (install::complete_run(AppFolder, DataFolder, made, log_line, &os_error) == install::RunEnd::kUndone)
     fail_installation(install::kProgramUnpackFailed, os_error);
   platform::ui::set_disabled(ids::kBackButton, 1);
 }

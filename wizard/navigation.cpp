@@ -24,6 +24,9 @@ void capture_folders() {
   DataFolder = platform::ui::get_text(ids::kDatabaseFolderEdit);
 }
 
+// A line of an earlier run's undo for the /LOG= file.
+void log_line(const std::string& text) { g_run_log.line(text); }
+
 // Page 5, after the folder checks: no program may run from the folders the
 // unpacking writes into. The box names them (Retry looks again); Cancel goes
 // back to page 4, nothing unpacked and no log made. True when none runs.
@@ -49,7 +52,7 @@ bool check_folders_and_create_log() {
   std::string warning;
   // A run of the setup or uninstaller cut off earlier is undone first; the
   // folder levels missing now go again if this run is undone.
-  install::prepare_run(AppFolder, DataFolder, [](const std::string& line) { g_run_log.line(line); });
+  install::prepare_run(AppFolder, DataFolder, log_line);
   switch (install::check_folders(AppFolder, DataFolder, &os_error, &warning)) {
     case install::FolderCheck::kUsable:
       if (!warning.empty()) g_run_log.line(warning);

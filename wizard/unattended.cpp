@@ -50,6 +50,9 @@ std::string shortcut_list(const install::ShortcutChoices& c) {
   return list.empty() ? "none" : list;
 }
 
+// A line of the run's undo for the log.
+void log_line(const std::string& text) { g_run_log.line(text); }
+
 int finish(int code) {
   log_exit_code(code);
   return code;
@@ -92,7 +95,7 @@ int run_unattended(const SetupOptions& options, const std::string& arguments) {
   // log's first record.
   uint32_t os_error = 0;
   std::string warning;
-  const install::RunNote note = [](const std::string& line) { g_run_log.line(line); };
+  const install::RunNote note = log_line;
   // A run cut off earlier is undone first.
   install::prepare_run(AppFolder, DataFolder, note);
   switch (install::check_folders(AppFolder, DataFolder, &os_error, &warning)) {

@@ -150,16 +150,27 @@ class AllOrNothing : public ::testing::Test {
     before_ = tree_facts(program_);
     ASSERT_GT(before_.size(), 500u);
     log_before_ = read_file(program_ + "uninstall.log");
+    records_before_ = machine_checks::log_records(program_ + "uninstall.log");
     entry_before_ = entry_values();
     ASSERT_FALSE(entry_before_.empty());
   }
 
   // The installation is exactly as install_and_use left it: every file
-  // byte for byte and time for time, nothing added, the log and the entry.
-  void expect_as_before(const char* when) {
-    const auto now = tree_facts(program_);
-    EXPECT_TRUE(now == before_) << when << differences(before_, now);
-    EXPECT_TRUE(read_file(program_ + "uninstall.log") == log_before_) << when << ": uninstall.log changed";
+  // byte for byte and time for time, nothing added, and the entry. The log
+  // is the same file byte for byte when untouched_log; else (a run that
+  // wrote it anew) it holds the same records (its header keeps its
+  // creation time).
+  void expect_as_before(const std::string& when, bool untouched_log) {
+    auto now = tree_facts(program_);
+    auto before = before_;
+    now.erase(program_ + "uninstall.log");
+    before.erase(program_ + "uninstall.log");
+    EXPECT_TRUE(now == before) << when << differences(before, now);
+    if (untouched_log) {
+      EXPECT_TRUE(read_file(program_ + "uninstall.log") == log_before_) << when << ": uninstall.log changed";
+    } else {
+      EXPECT_EQ(machine_checks::log_records(program_ + "uninstall.log"), records_before_) << when;
+    }
     EXPECT_TRUE(entry_values() == entry_before_) << when << ": the entry changed";
   }
 
@@ -186,6 +197,7 @@ class AllOrNothing : public ::testing::Test {
   std::string table_ = "", settings_ = "";
   std::map<std::string, Facts> before_;
   std::string log_before_;
+  std::vector<machine_checks::LogRecord> records_before_;
   std::map<std::string, std::pair<DWORD, std::string>> entry_before_;
 
   void SetUp() override {
@@ -207,14 +219,14 @@ TEST_F(AllOrNothing, RepairFailingAtALateEntryLeavesTheInstallationAsItWas) {
   ASSERT_TRUE(is_file(late)) << late;
   HANDLE held = CreateFileW(file_checks::wide_path(late).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const std::string log = w_.dir() + "repair.log";
+  const std::string log = w_.dir() + "failed-repair.log";
   const DWORD code = setup(log);
   CloseHandle(held);
   EXPECT_EQ(code, 1u);
-  expect_as_before("after the failed repair");
+  expect_as_before("after the failed repair", true);
   // The run's log says what was put back.
   const std::string text = file_checks::gbk_from_utf8(read_file(log));
-  EXPECT_NE(text.find("已放回原文件："), std::string::npos);
+  EXPECT_NE(text.find("已放回原文件："), std::string::npos) << text;
   EXPECT_NE(text.find("已撤销"), std::string::npos);
   expect_uninstalled_but_shop_files("after the failed repair");
 }
@@ -249,7 +261,7 @@ TEST_F(AllOrNothing, RepairKilledPartWayIsUndoneByTheNextSetupOrUninstaller) {
     kill_at(lines);
     const std::string when = "the setup again after a kill at " + std::to_string(lines) + " journal lines";
     ASSERT_EQ(setup(w_.dir() + "again.log"), 0u) << when;
-    expect_as_before(when.c_str());
+    expect_as_before(when, false);
   }
   kill_at(1500);
   expect_uninstalled_but_shop_files("the uninstaller after a kill at 1500 journal lines");
