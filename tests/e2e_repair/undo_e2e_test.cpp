@@ -179,6 +179,16 @@ class AllOrNothing : public ::testing::Test {
     const std::string log = w_.dir() + "uninstall.log";
     EXPECT_EQ(uninstall(log), 0u) << when;
     EXPECT_TRUE(wait_until([] { return !key_exists(); }, 120000)) << when;
+    // The temporary copy finishes after the uninstaller has ended; its last
+    // line is the exit code.
+    const std::string last = "退出代码 0\r\n";
+    EXPECT_TRUE(wait_until(
+        [&] {
+          const std::string text = file_checks::gbk_from_utf8(read_file(log));
+          return text.size() >= last.size() && text.compare(text.size() - last.size(), last.size(), last) == 0;
+        },
+        120000))
+        << when;
     std::vector<std::string> left;
     list_tree(program_, &left);
     std::vector<std::string> files;
@@ -253,6 +263,8 @@ TEST_F(AllOrNothing, RepairKilledPartWayIsUndoneByTheNextSetupOrUninstaller) {
         },
         kRunTimeoutMs);
     ASSERT_TRUE(reached);
+    // Killed part-way, not after the end (each point lies inside the run).
+    EXPECT_NE(WaitForSingleObject(p.process(), 0), WAIT_OBJECT_0) << "the run ended before " << lines << " lines";
     TerminateProcess(p.process(), 9);
     DWORD code = 0;
     ASSERT_TRUE(p.wait_for_exit(&code));
