@@ -22,7 +22,7 @@ namespace {
 
 constexpr char kJournalName[] = "journal";
 constexpr char kOldLogName[] = "uninstall.log";
-constexpr uint32_t kNotSameDevice = 17;
+constexpr uint32_t kAccessDenied = 5;
 
 // folder with one final backslash.
 std::string with_backslash(const std::string& folder) {
@@ -84,7 +84,9 @@ class Run : public platform::ExtractWatcher {
     platform::FileEntry entry;
     platform::EntryFacts facts;
     if (entry.open(target) && entry.facts(&facts) && facts.folder && !facts.link) {
-      platform::trace_failure("替换", target, "这里是一个文件夹");
+      // What moving a file over a folder gives, as before.
+      platform::trace_os_failure("MoveFileExW", target, kAccessDenied);
+      platform::set_last_os_error(kAccessDenied);
       return false;
     }
     entry.close();

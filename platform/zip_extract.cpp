@@ -66,7 +66,7 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   // A folder that can be made in one call (its parent exists), or that is
   // there already, costs one or two; otherwise every missing level is made.
   bool make_folders(const std::string& folder) override {
-    if (watcher_ && !folder_exists(folder) && !watcher_->before_folder(folder)) return false;
+    if (watcher_ && !folder_exists(folder) && !watcher_->before_folder(folder)) return refused();
     if (CreateDirectoryW(wide_name(folder).c_str(), nullptr)) return true;
     if (GetLastError() == ERROR_ALREADY_EXISTS && folder_exists(folder)) return true;
     // create_folder_path traces the level that could not be made.
@@ -79,7 +79,10 @@ class Win32UnpackFiles : public zip::UnpackFiles {
     // A watched run creates only where nothing stands, announced first.
     if (watcher_) {
       if (GetFileAttributesW(wide_name(path).c_str()) != INVALID_FILE_ATTRIBUTES) return Created::kExists;
-      if (!watcher_->before_new_file(path)) return Created::kFailed;
+      if (!watcher_->before_new_file(path)) {
+        refused();
+        return Created::kFailed;
+      }
     }
     out_ = CreateFileW(wide_name(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     out_path_ = path;
@@ -107,7 +110,7 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   bool replace_file(const std::string& from, const std::string& to) override {
     const std::wstring wide_from = wide_name(from), wide_to = wide_name(to);
     // A watched run keeps the file it replaces: it is moved aside first.
-    if (watcher_ && !watcher_->before_replace(to)) return false;
+    if (watcher_ && !watcher_->before_replace(to)) return refused();
     if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
     // A read-only file is not replaced; clear its attributes and try again
     // (only then, so the common case costs one call).
@@ -120,6 +123,12 @@ class Win32UnpackFiles : public zip::UnpackFiles {
 
  private:
   static constexpr uint32_t kWindowSize = 256 * 1024;
+
+  // The watcher refused a step: its OS error is the extraction's. False.
+  bool refused() {
+    os_error_ = GetLastError();
+    return false;
+  }
 
   // Passes ok through; on false keeps the calling thread's OS error and
   // traces the call with what it was about.

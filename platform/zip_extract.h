@@ -12,7 +12,8 @@ namespace platform {
 
 // Told of each change an extraction is about to make, before it makes it, so
 // that the run can undo it later. Called on the extracting thread; a false
-// answer stops the extraction (the watcher has traced why).
+// answer stops the extraction (the watcher has traced why and left the OS
+// error behind it as the thread's last error, 0 for none).
 class ExtractWatcher {
  public:
   virtual ~ExtractWatcher() = default;
