@@ -1,10 +1,13 @@
 #include "install/install_run.h"
 
 #include <cstddef>
+#include <set>
 #include <vector>
 
 #include "install/entry_removal.h"
 #include "install/install_log.h"
+#include "install/kept_files.h"
+#include "install/log_records.h"
 #include "install/path_rules.h"
 #include "install/run_journal.h"
 #include "platform/durable_file.h"
@@ -13,6 +16,7 @@
 #include "platform/os_error.h"
 #include "platform/private_folder.h"
 #include "platform/zip_extract.h"
+#include "uninstall_log/table_engine.h"
 
 namespace install {
 
@@ -95,6 +99,13 @@ class Run : public platform::ExtractWatcher {
     if (!write({JournalRecord::Kind::kKeptAside, target, aside})) return false;
     if (!platform::move_file_on_volume(target, aside)) return false;
     return write({JournalRecord::Kind::kFileMade, target, ""});
+  }
+
+  // A file the run takes away: moved aside, put back if the run is undone.
+  bool move_aside(const std::string& path) {
+    const std::string aside = aside_path(path);
+    return !aside.empty() && write({JournalRecord::Kind::kKeptAside, path, aside}) &&
+           platform::move_file_on_volume(path, aside);
   }
 
   // The old log copied aside (it stays in place until the new one replaces
@@ -299,6 +310,51 @@ bool undo_journal(const std::string& run_folder, const std::string& program_fold
   return left == 0;
 }
 
+// An upgrade over an earlier installation: the files the earlier log names
+// inside the earlier entry's folders that the new log does not (the new
+// archives no longer carry them). One the shop has not changed is moved
+// aside (it goes with the run, or comes back when the run is undone); a
+// changed one stays, gets its record in the new log and is kept out of the
+// entry's times, as a kept file. The new log is closed.
+void drop_files_no_longer_carried(const std::string& program, const RunNote& note) {
+  UninstallEntry earlier;
+  std::vector<LogRecord> old_records, new_records;
+  std::string why;
+  if (!read_uninstall_entry(&earlier) ||
+      read_log_records(uninstall_log_path(program), &old_records, &why) != LogReadResult::kRead ||
+      read_log_records(new_uninstall_log_path(program), &new_records, &why) != LogReadResult::kRead)
+    return;
+  std::set<std::string> carried;
+  for (const LogRecord& r : new_records) carried.insert(comparison_key(canonical_path(r.path)));
+  for (const LogRecord& r : old_records) {
+    if (r.kind != kKindEntry || r.path.empty() || r.path.back() == '\\') continue;
+    const bool inside = is_inside(r.path, earlier.program_folder) ||
+                        (!earlier.database_folder.empty() && is_inside(r.path, earlier.database_folder));
+    const std::string key = comparison_key(canonical_path(r.path));
+    if (!inside || key.empty() || carried.count(key)) continue;
+    platform::FileEntry entry;
+    platform::EntryFacts facts;
+    if (!entry.open(r.path) || !entry.facts(&facts) || facts.folder) continue;
+    entry.close();
+    carried.insert(key);  // a path the old log names twice is handled once
+    ExistingFile file;
+    file.plain_file = !facts.link;
+    file.last_write = facts.last_write;
+    file.inside_earlier = true;
+    if (changed_since_installed(file, earlier.file_times, [] { return false; })) {
+      open_uninstall_log(program);
+      uninstall_log::AddRecord({uninstall_log::RecordCount() + 1, r.path, kKindEntry});
+      close_uninstall_log();
+      add_kept_file(r.path);
+      note(kept_file_line(r.path));
+    } else if (g_run.move_aside(r.path)) {
+      note("已删除新版本不再包含的文件：" + r.path);
+    } else {
+      note("无法删除新版本不再包含的文件：" + r.path);
+    }
+  }
+}
+
 }  // namespace
 
 bool undo_unfinished_run(const std::string& program_folder, const RunNote& note) {
@@ -333,6 +389,7 @@ RunEnd complete_run(const std::string& program_folder, const std::string& databa
   if (!g_run.active()) return write_uninstall_entry(program_folder, database_folder, shortcuts, os_error)
                                   ? RunEnd::kComplete
                                   : RunEnd::kEntryNotWritten;
+  drop_files_no_longer_carried(program_folder, note);
   if (!g_run.put_log_in_place(os_error)) {
     note("无法用新的 uninstall.log 替换原有的记录");
     undo_run(note);

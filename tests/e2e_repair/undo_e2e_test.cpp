@@ -298,3 +298,37 @@ TEST_F(AllOrNothing, FailedFirstInstallationLeavesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// An upgrade whose archives no longer carry two files: the one the shop
+// never changed goes, the one it changed stays and stays the installation's
+// (named in the new log, kept by the uninstaller).
+TEST_F(AllOrNothing, AnUpgradeRemovesUnchangedFilesTheNewVersionNoLongerCarries) {
+  ASSERT_EQ(setup(w_.dir() + "install.log"), 0u);
+  const std::string dropped = program_ + "Help\\images\\fig001.png";
+  const std::string changed = program_ + "Help\\images\\fig002.png";
+  ASSERT_TRUE(is_file(dropped));
+  ASSERT_TRUE(write_bytes(changed, "the shop's own picture"));
+  const std::string log = w_.dir() + "shrunk.log";
+  ASSERT_EQ(run(SHRUNK_SETUP_EXE, setup_arguments(log), w_.dir()), 0u);
+  EXPECT_FALSE(is_file(dropped));
+  EXPECT_TRUE(read_file(changed) == "the shop's own picture");
+  EXPECT_FALSE(is_folder(program_ + "~setup-run"));
+  const std::vector<machine_checks::LogRecord> records = machine_checks::log_records(program_ + "uninstall.log");
+  auto named = [&](const std::string& path) {
+    return std::any_of(records.begin(), records.end(),
+                       [&](const machine_checks::LogRecord& r) { return _stricmp(r.path.c_str(), path.c_str()) == 0; });
+  };
+  EXPECT_FALSE(named(dropped));
+  EXPECT_TRUE(named(changed));
+  const std::string text = file_checks::gbk_from_utf8(read_file(log));
+  EXPECT_NE(text.find("已删除新版本不再包含的文件：" + dropped), std::string::npos);
+  EXPECT_NE(text.find("保留已修改的文件：" + changed), std::string::npos);
+  // The uninstaller keeps the changed file.
+  EXPECT_EQ(uninstall(w_.dir() + "uninstall.log"), 0u);
+  EXPECT_TRUE(wait_until([] { return !key_exists(); }, 120000));
+  EXPECT_TRUE(read_file(changed) == "the shop's own picture");
+}
+
+}  // namespace
