@@ -63,8 +63,11 @@ enum class RunEnd {
   kEntryNotWritten,  // complete but for the entry (*os_error says why)
 };
 
-// Page 6's end: closes the new log, puts it in place of the old one in one
-// step, writes the Programs and Features entry (write_uninstall_entry), marks
+// Page 6's end: closes the new log; on an upgrade, moves aside the files the
+// earlier log names inside the earlier entry's folders that the new log does
+// not (unchanged by the shop; a changed one stays, gets its record in the new
+// log and counts as kept, install/kept_files.h); puts the new log in place of
+// the old one in one step, writes the Programs and Features entry (write_uninstall_entry), marks
 // the journal complete and deletes the moved-aside files with the run
 // folder. When the log cannot be put in place the run is undone (undo_run)
 // and the old log and entry stay.
