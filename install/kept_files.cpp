@@ -42,6 +42,8 @@ bool keep_changed_file(const std::string& target, uint64_t size, uint32_t crc32)
   return changed;
 }
 
+void add_kept_file(const std::string& path) { g_kept.push_back(path); }
+
 const std::vector<std::string>& kept_files() { return g_kept; }
 
 std::string kept_file_line(const std::string& path) { return "保留已修改的文件：" + path; }

@@ -42,6 +42,10 @@ void start_keeping_changed_files();
 // Worker thread.
 bool keep_changed_file(const std::string& target, uint64_t size, uint32_t crc32);
 
+// Remembers path as kept by this run, like keep_changed_file's: a changed
+// file the new archives no longer carry, which stays. Worker thread.
+void add_kept_file(const std::string& path);
+
 // The files this run kept, full paths as the extraction gave them. Read once
 // the unpacking has ended.
 const std::vector<std::string>& kept_files();

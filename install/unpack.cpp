@@ -2,6 +2,7 @@
 
 #include "install/decoded_ahead.h"
 #include "install/install_log.h"
+#include "install/install_run.h"
 #include "install/kept_files.h"
 #include "install/payloads.h"
 #include "platform/os_error.h"
@@ -40,6 +41,8 @@ std::string unpack_payloads(const UnpackFolders& folders, UnpackView& view, uint
   // A file the shop has changed since an earlier installation stays as it is.
   start_keeping_changed_files();
   zip.set_keep_handler(keep_changed_file);
+  // Every change announced to the run first, so that it can be undone.
+  zip.set_watcher(run_watcher());
 
   // The program archive; the log stays open and current for both archives.
   const std::string program_copy = folders.work + "install_temp.tzp";

@@ -35,9 +35,10 @@ class DecodedAhead;
 // an earlier installation put it there is kept (install/kept_files.h): it
 // gets its record, and its list line names it as kept. Returns an empty text when both archives were
 // unpacked and the log closed; otherwise the message that tells the user which
-// step failed. On failure nothing is rolled back and the log is left open:
-// every record already appended is in the file, and the caller ends the
-// process. On failure *os_error (when given) gets the OS error behind it, 0
+// step failed. On failure the new log is left open with every record already
+// appended; the caller undoes the run (install/install_run.h: undo_run) and
+// ends the process. Under a run begun with begin_run every folder, file and
+// replaced file is announced to it first. On failure *os_error (when given) gets the OS error behind it, 0
 // when the archive's data was at fault.
 //
 // program_ahead, when given, is the program archive started decoding earlier

@@ -26,9 +26,9 @@ namespace {
 // link laid in the destination, before the run or between two entries.
 class Win32UnpackFiles : public zip::UnpackFiles {
  public:
-  Win32UnpackFiles(const std::string& archive, const std::string& destination = std::string(),
-                   const std::string& real_root = std::string())
-      : archive_path_(archive), destination_(destination), real_root_(real_root) {
+  explicit Win32UnpackFiles(const std::string& archive, const std::string& destination = std::string(),
+                            const std::string& real_root = std::string(), ExtractWatcher* watcher = nullptr)
+      : watcher_(watcher), archive_path_(archive), destination_(destination), real_root_(real_root) {
     archive_ = CreateFileW(wide_name(archive).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     LARGE_INTEGER size;
@@ -75,6 +75,7 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   // made (walk_levels_inside traces the level it stopped at).
   bool make_folders(const std::string& folder) override {
     walked_.clear();
+    if (watcher_ && !folder_exists(folder) && !watcher_->before_folder(folder)) return refused();
     if (walk_levels_inside(real_root_, relative(folder), true, nullptr, &os_error_) != LevelCheck::kInside) return false;
     walked_ = parent_of(relative(folder) + "x");
     return true;
@@ -93,6 +94,14 @@ class Win32UnpackFiles : public zip::UnpackFiles {
       walked_ = parent_of(relative(path));
     }
     const std::string place = place_below(real_root_, relative(path));
+    // A watched run creates only where nothing stands, announced first.
+    if (watcher_) {
+      if (GetFileAttributesW(wide_name(place).c_str()) != INVALID_FILE_ATTRIBUTES) return Created::kExists;
+      if (!watcher_->before_new_file(path)) {
+        refused();
+        return Created::kFailed;
+      }
+    }
     // DELETE: a file that turns out to lie elsewhere goes through this handle.
     out_ = CreateFileW(wide_name(place).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
@@ -131,6 +140,8 @@ class Win32UnpackFiles : public zip::UnpackFiles {
     if (!folders_above_inside(to)) return false;
     const std::string place = place_below(real_root_, relative(to));
     const std::wstring wide_from = wide_name(place_below(real_root_, relative(from))), wide_to = wide_name(place);
+    // A watched run keeps the file it replaces: it is moved aside first.
+    if (watcher_ && !watcher_->before_replace(to)) return refused();
     auto move = [&] { return MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE; };
     if (!move()) {
       // A read-only file is not replaced; clear its attributes and try again
@@ -150,6 +161,12 @@ class Win32UnpackFiles : public zip::UnpackFiles {
 
  private:
   static constexpr uint32_t kWindowSize = 256 * 1024;
+
+  // The watcher refused a step: its OS error is the extraction's. False.
+  bool refused() {
+    os_error_ = GetLastError();
+    return false;
+  }
 
   // path below destination_, as the part after it.
   std::string relative(const std::string& path) const {
@@ -209,6 +226,7 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   }
 
   static constexpr uint64_t kUnknownPosition = ~static_cast<uint64_t>(0);
+  ExtractWatcher* watcher_ = nullptr;
   HANDLE archive_ = INVALID_HANDLE_VALUE;
   HANDLE out_ = INVALID_HANDLE_VALUE;
   int64_t size_ = -1;
@@ -252,7 +270,7 @@ int ZipComponent::extract(const std::string& archive, const std::string& destina
     fire(0);
     return 0;
   }
-  Win32UnpackFiles files(archive, dest, real_root);
+  Win32UnpackFiles files(archive, dest, real_root, watcher_);
   zip::EndOfCentralDirectory end;
   std::vector<zip::CentralEntry> entries;
   if (files.size() < 0 || !zip::read_directory(files, static_cast<uint64_t>(files.size()), &end, &entries)) {

@@ -10,6 +10,24 @@
 
 namespace platform {
 
+// Told of each change an extraction is about to make, before it makes it, so
+// that the run can undo it later. Called on the extracting thread; a false
+// answer stops the extraction (the watcher has traced why and left the OS
+// error behind it as the thread's last error, 0 for none).
+class ExtractWatcher {
+ public:
+  virtual ~ExtractWatcher() = default;
+  // folder (ending with a backslash) is about to be made with whatever levels
+  // of it are missing.
+  virtual bool before_folder(const std::string& folder) = 0;
+  // A new file is about to be created at path, where nothing stands.
+  virtual bool before_new_file(const std::string& path) = 0;
+  // The existing file target is about to be replaced: the watcher takes it
+  // out of the way (a rename, keeping its bytes and times) so the new one is
+  // moved in where nothing stands; true when target is free now.
+  virtual bool before_replace(const std::string& target) = 0;
+};
+
 class ZipComponent {
  public:
   // Unpacks archive into destination. Result:
@@ -67,6 +85,10 @@ class ZipComponent {
   using KeepHandler = std::function<bool(const std::string& target, uint64_t size, uint32_t crc32)>;
   void set_keep_handler(KeepHandler handler) { keep_ = std::move(handler); }
 
+  // With a watcher, every folder, file and replacement is announced to it
+  // first (see ExtractWatcher); nullptr (the default) for none.
+  void set_watcher(ExtractWatcher* watcher) { watcher_ = watcher; }
+
   // True when the latest event's entry was a file kept by the keep handler.
   bool current_kept() const { return current_kept_; }
 
@@ -78,6 +100,7 @@ class ZipComponent {
   bool current_kept_ = false;
   bool next_kept_ = false;
   KeepHandler keep_;
+  ExtractWatcher* watcher_ = nullptr;
   uint32_t failure_os_error_ = 0;
   std::function<void(int)> handler_;
 };

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/float_text.h"
+#include "platform/lead_bytes.h"
 
 namespace uninstall_log {
 
@@ -13,7 +14,6 @@ namespace {
 
 // Field names are GBK by the file format, whatever the system's code page.
 const platform::LeadBytes kGbk = platform::LeadBytes::gbk();
-bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
 bool IsAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
@@ -95,7 +95,9 @@ bool IsValidName(const std::string& name, int max_bytes) {
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     if (IsAsciiLetter(c) || IsDigit(c) || c == '_') continue;
-    if (kGbk.char_length(name, i) == 2 && IsGbkTrail(static_cast<unsigned char>(name[i + 1]))) {
+    // A GBK character by the platform's one rule: lead 0x81-0xFE, then a
+    // trail byte 0x40-0x7E or 0x80-0xFE.
+    if (kGbk.char_length(name, i) == 2 && platform::is_gbk_text(name.substr(i, 2))) {
       ++i;
       continue;
     }

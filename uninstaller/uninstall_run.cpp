@@ -2,6 +2,7 @@
 
 #include "install/components.h"
 #include "install/install_log.h"
+#include "install/install_run.h"
 #include "install/log_records.h"
 #include "install/one_at_a_time.h"
 #include "install/path_rules.h"
@@ -195,6 +196,10 @@ class Run {
       forget_self();
       return kExitOtherRunning;
     }
+    // A setup cut off in the middle of its run is undone first: the
+    // installation is then the one its log and entry name.
+    if (!program_folder.empty())
+      install::undo_unfinished_run(program_folder + "\\", [this](const std::string& text) { note(text); });
     if (const int code = check(program_folder, &checked)) {
       note("退出代码 " + std::to_string(code));
       platform::send_handoff_answer(options_.answer_handle, code,

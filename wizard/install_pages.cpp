@@ -6,6 +6,7 @@
 
 #include "install/decoded_ahead.h"
 #include "install/finish.h"
+#include "install/install_run.h"
 #include "install/shortcut_places.h"
 #include "install/shortcuts.h"
 #include "install/uninstall_entry.h"
@@ -59,6 +60,10 @@ class ComponentsPageView : public install::LineView {
   void note(const std::string& text) override { g_run_log.line(text); }
 };
 
+// A line of the run's undo for the /LOG= file (a named function: the run
+// takes it as its RunNote).
+void log_line(const std::string& text) { g_run_log.line(text); }
+
 // Set once a failure has stopped the installation: however the process then
 // ends (the message's OK, or Exit or a close while the message is still up),
 // it ends with the failure code.
@@ -68,12 +73,14 @@ std::atomic<bool> g_installation_failed{false};
 // run ends with kExitInstalledIncomplete, as the unattended run does.
 std::atomic<bool> g_installation_incomplete{false};
 
-// Tells the user why the installation stopped and ends the process; nothing
-// is rolled back. Runs on whichever thread met the failure. os_error is the
-// OS error behind it, for the /LOG= file.
+// Tells the user why the installation stopped and ends the process; the run
+// is undone first (the /LOG= file names what was put back). Runs on whichever
+// thread met the failure. os_error is the OS error behind it, for the /LOG=
+// file.
 [[noreturn]] void fail_installation(const std::string& message, uint32_t os_error) {
   g_installation_failed = true;
   g_run_log.line(failure_line(message, os_error));
+  install::undo_run(log_line);
   log_exit_code(kInstallFailedExitCode);
   CurrentPage = 4;  // outside 5..6, so nothing refuses the end
   platform::ui::message_box(message, platform::ui::kMbIconHand, "安装错误提示！");
@@ -159,11 +166,20 @@ void EnterComponentsPage() {
   const install::ShortcutsMade made = install::create_shortcuts(AppFolder, choices, view, &shortcuts_made);
   if (!shortcuts_made) missing.push_back("快捷方式");
   if (!install::register_components(AppFolder, view)) missing.push_back("组件注册");
-  // Last, so Windows lists the program only once it is complete.
+  // Last, so Windows lists the program only once it is complete: the new log
+  // in place of the old one, then the entry. A log that cannot be put in
+  // place undoes the run.
   uint32_t os_error = 0;
-  if (!install::write_uninstall_entry(AppFolder, DataFolder, made, &os_error)) {
-    view.note_failure(std::string("无法写入已安装程序列表中的记录 HKLM\\") + install::kUninstallKey, os_error);
-    missing.push_back("已安装程序列表中的记录");
+  switch (install::complete_run(AppFolder, DataFolder, made, log_line, &os_error)) {
+    case install::RunEnd::kComplete:
+      break;
+    case install::RunEnd::kUndone:
+      fail_installation(install::kProgramUnpackFailed, os_error);
+      break;
+    case install::RunEnd::kEntryNotWritten:
+      view.note_failure(std::string("无法写入已安装程序列表中的记录 HKLM\\") + install::kUninstallKey, os_error);
+      missing.push_back("已安装程序列表中的记录");
+      break;
   }
   platform::ui::set_disabled(ids::kBackButton, 1);
   if (!missing.empty()) {

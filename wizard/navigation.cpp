@@ -2,7 +2,9 @@
 
 #include "install/folder_checks.h"
 #include "install/install_log.h"
+#include "install/install_run.h"
 #include "install/programs_in_use.h"
+#include "install/unpack.h"
 #include "platform/ui/toolkit.h"
 #include "wizard/control_ids.h"
 #include "wizard/folder_pages.h"
@@ -44,6 +46,9 @@ bool capture_folders() {
   return false;
 }
 
+// A line of an earlier run's undo for the /LOG= file.
+void log_line(const std::string& text) { g_run_log.line(text); }
+
 // Page 5, after the folder checks: no program may run from the folders the
 // unpacking writes into. The box names them (Retry looks again); Cancel goes
 // back to page 4, nothing unpacked and no log made. True when none runs.
@@ -67,11 +72,20 @@ bool programs_closed() {
 bool check_folders_and_create_log() {
   uint32_t os_error = 0;
   std::string warning;
+  // A run of the setup or uninstaller cut off earlier is undone first; the
+  // folder levels missing now go again if this run is undone.
+  install::prepare_run(AppFolder, DataFolder, log_line);
   switch (install::check_folders(AppFolder, DataFolder, &os_error, &warning)) {
     case install::FolderCheck::kUsable:
       if (!warning.empty()) g_run_log.line(warning);
       if (!programs_closed()) break;
-      install::create_uninstall_log(AppFolder);
+      // Without its journal the run could not be undone: it does not start.
+      if (!install::begin_run(AppFolder, DataFolder, &os_error)) {
+        g_run_log.line(failure_line(install::kProgramCopyFailed, os_error));
+        platform::ui::message_box(install::kProgramCopyFailed, platform::ui::kMbIconHand, "安装错误提示！");
+        CurrentPage = 4;
+        break;
+      }
       return true;
     case install::FolderCheck::kProgramFolderNotMade:
       g_run_log.line(failure_line(std::string(install::kProgramFolderRefused) + " " + AppFolder, os_error));

@@ -7,6 +7,7 @@
 #include "install/finish.h"
 #include "install/folder_checks.h"
 #include "install/install_log.h"
+#include "install/install_run.h"
 #include "install/programs_in_use.h"
 #include "install/shortcut_places.h"
 #include "install/uninstall_entry.h"
@@ -50,6 +51,9 @@ std::string shortcut_list(const install::ShortcutChoices& c) {
   }
   return list.empty() ? "none" : list;
 }
+
+// A line of the run's undo for the log.
+void log_line(const std::string& text) { g_run_log.line(text); }
 
 int finish(int code) {
   log_exit_code(code);
@@ -117,6 +121,9 @@ int run_unattended(const SetupOptions& options, const std::string& arguments) {
   // log's first record.
   uint32_t os_error = 0;
   std::string warning;
+  const install::RunNote note = log_line;
+  // A run cut off earlier is undone first.
+  install::prepare_run(AppFolder, DataFolder, note);
   switch (install::check_folders(AppFolder, DataFolder, &os_error, &warning)) {
     case install::FolderCheck::kUsable:
       if (!warning.empty()) g_run_log.line(warning);
@@ -134,13 +141,18 @@ int run_unattended(const SetupOptions& options, const std::string& arguments) {
     g_run_log.line("程序正在从安装目录中运行，没有更改任何文件");
     return finish(kExitProgramsRunning);
   }
-  install::create_uninstall_log(AppFolder);
+  // The run's journal and new log; without them it could not be undone.
+  if (!install::begin_run(AppFolder, DataFolder, &os_error)) {
+    view.failure(std::string(install::kProgramCopyFailed) + " " + AppFolder, os_error);
+    return finish(kExitInstallStopped);
+  }
 
   // The work folder this run makes and owns (a name taken since the draw is
   // drawn again); only it is deleted afterwards.
   const std::string work = create_work_folder(WorkFolder);
   if (work.empty()) {
     view.failure(std::string(install::kProgramCopyFailed) + " " + WorkFolder, platform::last_os_error());
+    install::undo_run(note);
     return finish(kExitInstallStopped);
   }
   WorkFolder = work;
@@ -150,7 +162,8 @@ int run_unattended(const SetupOptions& options, const std::string& arguments) {
   const std::string failure = install::unpack_payloads({WorkFolder, AppFolder, DataFolder}, view, &os_error);
   if (!failure.empty()) {
     view.failure(failure, os_error);
-    // Nothing is rolled back, as in the wizard; only the archive copies go.
+    // The run is undone, as in the wizard, and the archive copies go.
+    install::undo_run(note);
     install::remove_folder_tree(WorkFolder);
     return finish(kExitInstallStopped);
   }
@@ -163,10 +176,19 @@ int run_unattended(const SetupOptions& options, const std::string& arguments) {
   const install::ShortcutsMade made = install::create_shortcuts(AppFolder, shortcuts, view, &shortcuts_made);
   if (!shortcuts_made) missing.push_back("快捷方式");
   if (!install::register_components(AppFolder, view)) missing.push_back("组件注册");
-  // Last of page 6, as there: Windows lists the program once it is complete.
-  if (!install::write_uninstall_entry(AppFolder, DataFolder, made, &os_error)) {
-    view.failure(std::string("无法写入已安装程序列表中的记录 HKLM\\") + install::kUninstallKey, os_error);
-    missing.push_back("已安装程序列表中的记录");
+  // Last of page 6, as there: the new log in place, then the entry, so
+  // Windows lists the program once it is complete. A log that cannot be put
+  // in place undoes the run.
+  switch (install::complete_run(AppFolder, DataFolder, made, note, &os_error)) {
+    case install::RunEnd::kComplete: break;
+    case install::RunEnd::kUndone:
+      view.failure(install::kProgramUnpackFailed, os_error);
+      install::remove_folder_tree(WorkFolder);
+      return finish(kExitInstallStopped);
+    case install::RunEnd::kEntryNotWritten:
+      view.failure(std::string("无法写入已安装程序列表中的记录 HKLM\\") + install::kUninstallKey, os_error);
+      missing.push_back("已安装程序列表中的记录");
+      break;
   }
 
   // Page 7's finish: the driver package, then the work folder's removal.

@@ -295,7 +295,7 @@ TEST(Install, ExitBeforeInstallingEndsAtOnceAndLeavesNothing) {
 }
 
 // Installations stopped by a real fault: the message of the failed step, a
-// non-zero exit code, and what was unpacked and logged so far left in place.
+// non-zero exit code, and everything the run made removed again.
 struct FailureCase {
   const char* name;
   const char* setup;            // nullptr: the setup built by this tree
@@ -336,15 +336,19 @@ TEST_P(InstallFailure, ShowsItsMessageAndEndsWithAFailureCode) {
   ASSERT_TRUE(w.setup().wait_for_exit(&code, 30000));
   EXPECT_NE(code, 0u);
 
-  // The log holds the program folder and every entry done before the fault;
-  // the failed extraction's closing event repeated the last one done.
-  const std::vector<LogRecord> records = log_records(f.program + "uninstall.log");
-  ASSERT_GE(records.size(), 3u);
-  EXPECT_EQ(records[0], (LogRecord{1, f.program, 5}));
-  EXPECT_EQ(records[records.size() - 1].path, records[records.size() - 2].path);
-  for (size_t i = 1; i < records.size(); ++i) {
-    EXPECT_EQ(records[i].id, static_cast<int64_t>(i) + 1);
-    EXPECT_TRUE(nav_test::is_file(records[i].path) || nav_test::is_folder(records[i].path)) << records[i].path;
+  // The run was undone: of the two folders only what stood there before is
+  // left (the blocker and the folders above it), no log, no run folder; a
+  // folder the run made and left empty is gone.
+  for (const auto& [folder, blocker] : {std::pair<std::string, const char*>{f.program, c.program_blocker},
+                                        {f.database, c.database_blocker}}) {
+    std::vector<std::string> left;
+    if (nav_test::is_folder(folder)) file_checks::list_tree(folder, &left);
+    const std::vector<std::string> expected =
+        blocker ? std::vector<std::string>{folder + blocker + "\\"} : std::vector<std::string>{};
+    EXPECT_EQ(left, expected);
+    if (!blocker && folder == f.program) {
+      EXPECT_FALSE(nav_test::is_folder(folder)) << folder;
+    }
   }
 }
 
@@ -363,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // The database archive's copy into the work folder fails: its message,
-// a failure code, the program archive unpacked and logged. The worker is
+// a failure code, the program archive unpacked by then taken back. The worker is
 // held still at a known point to plant the fault: with the window's thread
 // suspended, its next list line waits, and the program archive's hundreds of
 // lines lie between the work folder's first copy and the database step.
@@ -403,12 +407,10 @@ TEST(Install, DatabaseCopyFailureShowsItsMessage) {
   ASSERT_TRUE(w.setup().wait_for_exit(&code, 30000));
   EXPECT_EQ(code, 1u);
 
-  // The program archive is in place and logged; nothing of the database.
-  const std::vector<ListedEntry> program = program_entries();
-  expect_unpacked(program, f.program);
-  const std::vector<LogRecord> records = log_records(f.program + "uninstall.log");
-  EXPECT_EQ(records.size(), 1 + program.size() + 1);
-  EXPECT_EQ(automation::folder_entries(f.database), std::vector<std::string>{});
+  // The program archive was unpacked, then taken back with the run: both
+  // folders the run made are gone, with the new log.
+  EXPECT_FALSE(nav_test::is_folder(f.program));
+  EXPECT_FALSE(nav_test::is_folder(f.database));
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ TEST(FolderChecks, TheLogIsCreatedOnlyWhenBothFoldersAreUsable) {
     EXPECT_EQ(is_folder(good), c.program_made) << c.name;
     if (c.result == install::FolderCheck::kUsable) {
       EXPECT_TRUE(is_folder(c.database)) << c.name;
-      EXPECT_EQ(log_records(good + "uninstall.log"), (std::vector<LogRecord>{{1, good, 5}})) << c.name;
+      EXPECT_EQ(log_records(good + "uninstall.log.new"), (std::vector<LogRecord>{{1, good, 5}})) << c.name;
     } else {
-      EXPECT_FALSE(is_file(good + "uninstall.log")) << c.name;
+      EXPECT_FALSE(is_file(good + "uninstall.log.new")) << c.name;
     }
   }
   platform::delete_directory(root);

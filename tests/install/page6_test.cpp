@@ -38,7 +38,7 @@ TEST(Shortcuts, AllThreeTickedMakeEveryShortcutAndEightRecords) {
                                                   "-- 创建使用快捷方式完毕。"}));
   // Page-6 ids are the record count before each append: the first repeats
   // the id of the record before it.
-  EXPECT_EQ(log_records(install::uninstall_log_path(app)),
+  EXPECT_EQ(log_records(install::new_uninstall_log_path(app)),
             (std::vector<LogRecord>{{1, app, 5},
                                     {1, links.desktop, 0},
                                     {2, links.programs, 0},
@@ -70,7 +70,7 @@ TEST(Shortcuts, NoneTickedAddsNoLineAndNoRecord) {
   RecordingView view;
   install::create_shortcuts(app, {false, false, false}, view);
   EXPECT_TRUE(view.lines.empty());
-  EXPECT_EQ(log_records(install::uninstall_log_path(app)), (std::vector<LogRecord>{{1, app, 5}}));
+  EXPECT_EQ(log_records(install::new_uninstall_log_path(app)), (std::vector<LogRecord>{{1, app, 5}}));
 }
 
 // The user's Desktop redirected, for one test, to a folder that does not

@@ -88,7 +88,7 @@ void UnpackPayloads::unpack_and_expect_every_event(install::DecodedAhead* progra
   EXPECT_EQ(view.positions, positions);
   EXPECT_EQ(view.minimum, 0);
   EXPECT_EQ(view.maximum, 100);
-  EXPECT_EQ(log_records(install::uninstall_log_path(folders.program)), records);
+  EXPECT_EQ(log_records(install::new_uninstall_log_path(folders.program)), records);
 
   expect_unpacked(program, folders.program);
   expect_unpacked(database, folders.database);
@@ -133,7 +133,7 @@ TEST_F(UnpackPayloads, CopyThatCannotBeWrittenStopsBeforeAnythingIsUnpacked) {
   folders.work = blocked_folder(root);
   EXPECT_EQ(install::unpack_payloads(folders, view), install::kProgramCopyFailed);
   EXPECT_EQ(view.lines, std::vector<std::string>{"程序下在进行解压缩文件包，请稍候……"});
-  EXPECT_EQ(log_records(install::uninstall_log_path(folders.program)),
+  EXPECT_EQ(log_records(install::new_uninstall_log_path(folders.program)),
             (std::vector<LogRecord>{{1, folders.program, 5}}));
 }
 
@@ -155,7 +155,7 @@ TEST_F(UnpackPayloads, DatabaseCopyThatCannotBeWrittenStopsAfterTheProgramIsUnpa
   ASSERT_EQ(view.lines.size(), 2 + (program.size() + 1) + 1);
   EXPECT_EQ(view.lines[2], "正在复制" + installed_path(folders.program, program[0]));
   EXPECT_EQ(view.lines.back(), "文件安装完成，开始复制数据库文件到指定的目录");
-  EXPECT_EQ(log_records(install::uninstall_log_path(folders.program)).size(), 1 + (program.size() + 1));
+  EXPECT_EQ(log_records(install::new_uninstall_log_path(folders.program)).size(), 1 + (program.size() + 1));
   expect_unpacked(program, folders.program);
   EXPECT_TRUE(platform::folder_exists(folders.work + "Data_temp.tzp"));
 }
@@ -168,7 +168,7 @@ TEST_F(UnpackPayloads, DatabaseFolderThatCannotBeMadeFailsWithTheProgramKept) {
   // The program archive is installed and logged; the failed extraction still
   // raised its closing event, with no entry: an empty name.
   const std::vector<CentralEntry> program = entries_of(folders.work + "install_temp.tzp");
-  const std::vector<LogRecord> records = log_records(install::uninstall_log_path(folders.program));
+  const std::vector<LogRecord> records = log_records(install::new_uninstall_log_path(folders.program));
   ASSERT_EQ(records.size(), 1 + (program.size() + 1) + 1);
   EXPECT_EQ(records.back(), (LogRecord{static_cast<int64_t>(records.size()), "", 0}));
   EXPECT_EQ(view.lines.back(), "正在复制");

@@ -254,47 +254,6 @@ TEST(FolderPages, CancelledBrowseKeepsTheBoxesOrFillsAnEmptyDatabaseBox) {
   EXPECT_EQ(w.text(wizard::ids::kDatabaseFolderEdit), typed);
 }
 
-// The expected bytes of a log holding the single record (1, folder, 5), with
-// the creation time (bytes 8 to 15) taken from `actual`.
-std::string expected_first_log(const std::string& folder, const std::string& actual) {
-  auto put32 = [](std::string& s, size_t at, int32_t v) {
-    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-  };
-  std::string s(332 + 522, '\0');
-  s.replace(0, 4, "ZQTF");
-  put32(s, 4, 0x10000);
-  if (actual.size() >= 16) s.replace(8, 8, actual.substr(8, 8));
-  put32(s, 16, 1);    // records
-  put32(s, 20, 2);    // next serial
-  put32(s, 24, 522);  // record length
-  put32(s, 112, 3);   // fields
-  const struct {
-    const char* name;
-    int type, offset, width;
-  } fields[] = {{"id", 3, 4, 0}, {"lj", 10, 8, 510}, {"lx", 3, 518, 0}};
-  for (int i = 0; i < 3; ++i) {
-    const size_t d = 116 + 72 * i;
-    s.replace(d, std::string(fields[i].name).size(), fields[i].name);
-    put32(s, d + 20, fields[i].type);
-    put32(s, d + 24, fields[i].offset);
-    put32(s, d + 28, fields[i].width);
-  }
-  put32(s, 332, 1);      // serial
-  put32(s, 332 + 4, 1);  // id
-  s.replace(332 + 8, folder.size(), folder);
-  put32(s, 332 + 518, 5);  // lx
-  return s;
-}
-
-// Offset of the first byte where a and b differ (the shorter length when one
-// is a prefix of the other); -1 when they are equal.
-long first_difference(const std::string& a, const std::string& b) {
-  if (a == b) return -1;
-  size_t i = 0;
-  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-  return static_cast<long>(i);
-}
-
 // Makes a file where the setup's temporary folder should be, so its worker
 // cannot copy the first archive and stops before writing to the log.
 std::string blocked_temp(const WizardDriver& w) {
@@ -355,11 +314,13 @@ TEST(CopyPage, EnteringItReplacesTheOldLogWithTheFoldersOfTheLastEdit) {
   ASSERT_TRUE(w.wait_for_box(&box));
   EXPECT_EQ(box.text, kProgramCopyFailed);
   EXPECT_EQ(w.shown_page(), 5);
-  // The worker stopped before touching the log: it is as page 5 left it.
-  const std::string log = nav_test::read_file(program + "uninstall.log");
-  EXPECT_EQ(log.size(), 332u + 522u);
-  EXPECT_EQ(first_difference(log, expected_first_log(program, log)), -1);
-  EXPECT_TRUE(nav_test::is_folder(database));
+  // The run was undone before the box: the old log was never touched, the
+  // new one (in the last edit's folder) is gone, and so is the database
+  // folder the run made; the first edit's folders were never made.
+  EXPECT_TRUE(nav_test::read_file(program + "uninstall.log") == std::string(5000, 'x'));
+  EXPECT_FALSE(nav_test::is_file(program + "uninstall.log.new"));
+  EXPECT_FALSE(nav_test::is_folder(program + "~setup-run"));
+  EXPECT_FALSE(nav_test::is_folder(database));
   EXPECT_FALSE(nav_test::is_folder(first_program));
   EXPECT_FALSE(nav_test::is_folder(first_database));
   ASSERT_TRUE(w.setup().answer(box));
@@ -381,13 +342,13 @@ TEST(CopyPage, FolderTypedWithoutABackslashHoldsTheLog) {
   ASSERT_TRUE(w.post_next());
   ASSERT_TRUE(w.wait_for_box(&box));
   EXPECT_EQ(box.text, kProgramCopyFailed);
-  EXPECT_TRUE(nav_test::is_folder(w.dir() + "plainprog"));
-  EXPECT_TRUE(nav_test::is_folder(w.dir() + "plaindb"));
   // Typed without a backslash, the folder got one on leaving its page: the
-  // log lies inside it, not beside it.
-  EXPECT_FALSE(nav_test::is_file(w.dir() + "plainproguninstall.log"));
-  const std::string log = nav_test::read_file(w.dir() + "plainprog\\uninstall.log");
-  EXPECT_EQ(first_difference(log, expected_first_log(w.dir() + "plainprog\\", log)), -1);
+  // run's new log and its journal lay inside it, not beside it. The run was
+  // undone before the box: both folders it made are gone again.
+  EXPECT_FALSE(nav_test::is_file(w.dir() + "plainproguninstall.log.new"));
+  EXPECT_FALSE(nav_test::is_folder(w.dir() + "plainprog~setup-run"));
+  EXPECT_FALSE(nav_test::is_folder(w.dir() + "plainprog"));
+  EXPECT_FALSE(nav_test::is_folder(w.dir() + "plaindb"));
   w.setup().answer(box);
 }
 

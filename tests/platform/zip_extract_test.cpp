@@ -467,3 +467,51 @@ TEST_F(ZipExtract, TrailBytesThatLookLikeBackslashesStayInsideTheirNames) {
   EXPECT_EQ(read_file(dir_.path() + "程序淺\\b.txt"), "y");
   EXPECT_EQ(names_in(dir_.path()), (std::vector<std::string>{"包.tzp", "程序淺"}));
 }
+
+// A watched extraction announces every change before it makes it: a folder
+// before it exists, a new file before it exists, and an existing file before
+// it is replaced, the watcher taking the old one out of the way (a repair
+// keeps it to put back); a folder where a file goes is still refused.
+class RecordingWatcher : public platform::ExtractWatcher {
+ public:
+  explicit RecordingWatcher(std::string aside) : aside_(std::move(aside)) {}
+  bool before_folder(const std::string& folder) override {
+    calls.push_back("F " + folder + (is_folder(folder) ? " exists" : ""));
+    return true;
+  }
+  bool before_new_file(const std::string& path) override {
+    calls.push_back("C " + path + (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES ? " exists" : ""));
+    return true;
+  }
+  bool before_replace(const std::string& target) override {
+    calls.push_back("A " + target);
+    return MoveFileA(target.c_str(), aside_.c_str()) != FALSE;
+  }
+  std::vector<std::string> calls;
+
+ private:
+  std::string aside_;
+};
+
+TEST_F(ZipExtract, AWatcherHearsOfEveryChangeBeforeItIsMade) {
+  const std::string dest = out();
+  ASSERT_TRUE(platform::create_folder_path(dest));
+  ASSERT_TRUE(platform::write_file(dest + "app.exe", {"the installed program"}));
+  RecordingWatcher watcher(dir_.path() + "kept.exe");
+  zip_.set_watcher(&watcher);
+  ASSERT_EQ(run(build_zip({folder("bin/"), stored("bin/new.dll", "new"), stored("app.exe", "newer program")})), 1);
+  EXPECT_EQ(watcher.calls, (std::vector<std::string>{"F " + dest + "bin\\", "C " + dest + "bin\\new.dll",
+                                                      "C " + dest + "app.exe.~0", "A " + dest + "app.exe"}));
+  EXPECT_EQ(read_file(dest + "app.exe"), "newer program");
+  EXPECT_EQ(read_file(dir_.path() + "kept.exe"), "the installed program");
+
+  // A folder standing where a file goes: the watcher's refusal stops it.
+  ASSERT_TRUE(platform::create_folder_path(dest + "lib.dll\\"));
+  struct Refusing : RecordingWatcher {
+    Refusing() : RecordingWatcher("") {}
+    bool before_replace(const std::string&) override { return false; }
+  } refusing;
+  zip_.set_watcher(&refusing);
+  EXPECT_EQ(run(build_zip({stored("lib.dll", "x")})), 0);
+  EXPECT_TRUE(is_folder(dest + "lib.dll"));
+}

@@ -234,6 +234,7 @@ class FakeInstall {
     for (const auto& [path, kind] : extra_records)
       uninstall_log::AddRecord({uninstall_log::RecordCount(), path, kind});
     install::close_uninstall_log();
+    ASSERT_TRUE(install::put_uninstall_log_in_place(program));
     ASSERT_TRUE(install::write_uninstall_entry(program, database, {desktop_link(), "", group}));
   }
 
@@ -430,6 +431,7 @@ TEST(Uninstaller, MissingOrDamagedLogNoEntryOrFaultyCommandLineTouchesNothing) {
       {"first record another folder",
        [](FakeInstall& f) {
          install::create_uninstall_log(f.outside);
+         install::put_uninstall_log_in_place(f.outside);
          CopyFileA((f.outside + "uninstall.log").c_str(), (f.program + "uninstall.log").c_str(), FALSE);
          DeleteFileA((f.outside + "uninstall.log").c_str());
        },

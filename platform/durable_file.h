@@ -1,0 +1,41 @@
+#pragma once
+// Files written so that they survive a power cut or a killed process: a
+// journal whose every line is on the disk before the step it announces is
+// taken, and a file put in place of another in one step.
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// A file only ever appended to, each line flushed to the disk.
+class AppendOnlyFile {
+ public:
+  AppendOnlyFile() = default;
+  ~AppendOnlyFile();
+  AppendOnlyFile(const AppendOnlyFile&) = delete;
+  AppendOnlyFile& operator=(const AppendOnlyFile&) = delete;
+
+  // Creates path as a new file (CREATE_NEW: nothing there may be reused; it
+  // takes the access list its folder gives), not shared for writing. False,
+  // the call traced and its OS error in *os_error when given, otherwise.
+  bool create(const std::string& path, uint32_t* os_error = nullptr);
+  bool is_open() const { return handle_ != nullptr; }
+
+  // Writes bytes at the end and flushes them (FlushFileBuffers) before it
+  // returns. False, traced, when either fails.
+  bool append(const std::string& bytes);
+
+  void close();
+
+ private:
+  void* handle_ = nullptr;  // HANDLE; nullptr when closed
+  std::string path_;
+};
+
+// Moves the file at from over to on the same volume in one step, replacing
+// a file there, the move written through to the disk (MoveFileExW with
+// MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH). False, traced, with the
+// OS error in *os_error when given, when it cannot be done.
+bool replace_file_in_one_step(const std::string& from, const std::string& to, uint32_t* os_error = nullptr);
+
+}  // namespace platform
