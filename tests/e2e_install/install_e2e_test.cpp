@@ -343,8 +343,13 @@ TEST_P(InstallFailure, ShowsItsMessageAndEndsWithAFailureCode) {
                                         {f.database, c.database_blocker}}) {
     std::vector<std::string> left;
     if (nav_test::is_folder(folder)) file_checks::list_tree(folder, &left);
-    const std::vector<std::string> expected =
-        blocker ? std::vector<std::string>{folder + blocker + "\\"} : std::vector<std::string>{};
+    // Each level of the blocker, the outer ones first.
+    std::vector<std::string> expected;
+    if (blocker) {
+      const std::string path = std::string(blocker) + "\\";
+      for (size_t at = path.find('\\'); at != std::string::npos; at = path.find('\\', at + 1))
+        expected.push_back(folder + path.substr(0, at + 1));
+    }
     EXPECT_EQ(left, expected);
     if (!blocker && folder == f.program) {
       EXPECT_FALSE(nav_test::is_folder(folder)) << folder;

@@ -127,7 +127,7 @@ TEST(Shortcuts, AMissingDesktopFolderFailsThatShortcutAndRecordsNothing) {
   EXPECT_FALSE(platform::file_exists("\\Pelmora.lnk")) << "a shortcut at the drive's root";
   DeleteFileA("\\Pelmora.lnk");
   EXPECT_EQ(view.lines, std::vector<std::string>{"-- 创建开始菜单快捷方式完毕"});
-  EXPECT_EQ(log_records(install::uninstall_log_path(app)),
+  EXPECT_EQ(log_records(install::new_uninstall_log_path(app)),
             (std::vector<LogRecord>{{1, app, 5}, {1, links.programs, 0}}));
   EXPECT_TRUE(platform::file_exists(links.programs));
 }
