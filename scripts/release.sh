@@ -146,7 +146,7 @@ expect "build the tools"
 if [ -n "$cert" ]; then expect "read the certificate" "sign the uninstaller" "the uninstaller's signature"
 else expect "sign the uninstaller"; fi
 expect "normalise the program archive" "normalise the database archive"
-expect "payload rules: program" "payload rules: database" "payload rules: driver"
+expect "payload rules: program" "payload rules: database" "payload rules: driver" "imported DLLs"
 if [ $check_only = 0 ]; then
   expect "build the setup" "version resource" "sign the setup"
   [ -z "$cert" ] || expect "the setup's signature"
@@ -271,6 +271,20 @@ for kind in program database driver; do
     check "payload rules: $kind" fail "$(tr -d '\r' <"$(log_of "check-$kind")" | grep -v '^See docs' | paste -sd' ')"
   fi
 done
+# The DLLs the archives' programs import that a clean Windows lacks and the
+# payloads do not bring (Wine carries them all, so the installation checks
+# below would not see it): a warning, named per program.
+if wine_limited "$(log_of imports)" "$rb/wine-run" "$rb/payloads/check/payload_check.exe" imports \
+     "Z:$work/payloads/program.zip" "Z:$work/payloads/database.zip"; then
+  missing=$(tr -d '\r' <"$(log_of imports)" | sed -n 's/^payload_check: warning: \([^,]*\), which.*/\1/p' | paste -sd';')
+  if [ -z "$missing" ]; then
+    check "imported DLLs" pass "every DLL the programs import is a Windows system DLL or in the archives"
+  else
+    check "imported DLLs" warn "neither a Windows system DLL nor in the archives: $missing"
+  fi
+else
+  check "imported DLLs" fail "$(tr -d '\r' <"$(log_of imports)" | tail -n 3 | paste -sd' ')"
+fi
 for kind in program database driver; do
   f=$work/payloads/$kind.zip
   [ $kind = driver ] && f=$work/payloads/driver.msi
