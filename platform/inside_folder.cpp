@@ -12,22 +12,6 @@ namespace platform {
 
 namespace {
 
-// The handle's real place, "\\?\" form dropped; empty when unknown.
-std::wstring real_place_of(HANDLE h) {
-  std::vector<wchar_t> buffer(MAX_PATH * 2);
-  DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (n >= buffer.size()) {
-    buffer.resize(n + 1);
-    n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  }
-  if (n == 0 || n >= buffer.size()) return std::wstring();
-  std::wstring path(buffer.data(), n);
-  if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + path.substr(7);
-  if (path.compare(0, 4, L"\\\\?\\") == 0) return path.substr(4);
-  return path;
-}
 
 bool same_text_ignoring_case(const std::wstring& a, const std::wstring& b) {
   return !a.empty() && CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
@@ -48,7 +32,7 @@ LevelCheck check_open_level(HANDLE h, const std::wstring& expected) {
   if (!GetFileInformationByHandle(h, &info)) return LevelCheck::kFailed;
   if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return LevelCheck::kLink;
   if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return LevelCheck::kNotFolder;
-  if (!same_text_ignoring_case(real_place_of(h), expected)) return LevelCheck::kElsewhere;
+  if (!same_text_ignoring_case(real_place_of_handle(h), expected)) return LevelCheck::kElsewhere;
   return LevelCheck::kInside;
 }
 
@@ -102,7 +86,7 @@ std::string real_folder_place(const std::string& folder) {
     SetLastError(error);
     return std::string();
   }
-  std::wstring place = real_place_of(h);
+  std::wstring place = real_place_of_handle(h);
   const DWORD error = GetLastError();
   CloseHandle(h);
   // "D:\" keeps its backslash; any other place has none at its end.
@@ -165,8 +149,25 @@ LevelCheck walk_levels_inside(const std::string& real_root, const std::string& r
   return LevelCheck::kInside;
 }
 
+std::wstring real_place_of_handle(void* handle) {
+  HANDLE h = static_cast<HANDLE>(handle);
+  std::vector<wchar_t> buffer(MAX_PATH * 2);
+  DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (n >= buffer.size()) {
+    buffer.resize(n + 1);
+    n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }
+  if (n == 0 || n >= buffer.size()) return std::wstring();
+  std::wstring path(buffer.data(), n);
+  if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + path.substr(7);
+  if (path.compare(0, 4, L"\\\\?\\") == 0) return path.substr(4);
+  return path;
+}
+
 bool handle_lies_at(void* handle, const std::string& expected) {
-  const std::wstring real = real_place_of(static_cast<HANDLE>(handle));
+  const std::wstring real = real_place_of_handle(handle);
   if (same_text_ignoring_case(real, wide_name(expected))) return true;
   trace_failure("解压", expected, real.empty() ? "无法读取文件的实际位置" : "实际位于 " + gbk_text(real) + "（经过链接）");
   SetLastError(ERROR_ACCESS_DENIED);

@@ -56,4 +56,10 @@ std::string place_below(const std::string& real_root, const std::string& relativ
 // elsewhere or its place cannot be read.
 bool handle_lies_at(void* handle, const std::string& expected);
 
+// The real place of an open file or folder handle (a HANDLE), as
+// GetFinalPathNameByHandleW names it in DOS form: "\\?\" dropped,
+// "\\?\UNC\server\..." as "\\server\..."; empty when it cannot be told
+// (not traced). Any thread.
+std::wstring real_place_of_handle(void* handle);
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/inside_folder.h"
 #include "platform/wide_text.h"
 
 namespace platform {
@@ -35,18 +36,9 @@ bool final_name_of(const std::wstring& p, std::wstring* out) {
   HANDLE h = CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
-  std::vector<wchar_t> buffer(MAX_PATH * 2);
-  DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (n >= buffer.size()) {
-    buffer.resize(n + 1);
-    n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  }
+  std::wstring path = real_place_of_handle(h);
   CloseHandle(h);
-  if (n == 0 || n >= buffer.size()) return false;
-  std::wstring path(buffer.data(), n);
-  if (path.compare(0, 4, L"\\\\?\\") == 0) path.erase(0, 4);
+  if (path.empty()) return false;
   // A volume GUID or network form is no spelling the callers compare.
   if (!is_drive_root_form(path)) return false;
   out->swap(path);

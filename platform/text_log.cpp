@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/inside_folder.h"
 #include "platform/integer_text.h"
 #include "platform/log_path.h"
 #include "platform/os_error.h"
@@ -31,18 +32,6 @@ std::string convert(const std::string& text, UINT from, UINT to) {
   std::string out(static_cast<size_t>(count), '\0');
   WideCharToMultiByte(to, 0, wide.data(), wide_count, &out[0], count, nullptr, nullptr);
   return out;
-}
-
-// The handle's real place, "\\?\" form dropped; empty when unknown.
-std::wstring final_path_of_handle(HANDLE h) {
-  wchar_t buffer[MAX_PATH * 2];
-  const DWORD size = sizeof buffer / sizeof buffer[0];
-  const DWORD n = GetFinalPathNameByHandleW(h, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (n == 0 || n >= size) return std::wstring();
-  std::wstring path(buffer, n);
-  if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + path.substr(7);
-  if (path.compare(0, 4, L"\\\\?\\") == 0) return path.substr(4);
-  return path;
 }
 
 // True when the path as given, in its long form (an 8.3 name such as
@@ -75,7 +64,7 @@ std::string handle_problem(HANDLE h, const std::string& path) {
   if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
     return "日志文件本身是链接或文件夹";
   if (info.nNumberOfLinks > 1) return "日志文件有多个硬链接";
-  if (!names_same_file(path, final_path_of_handle(h))) return "日志文件的实际位置与路径不同";
+  if (!names_same_file(path, real_place_of_handle(h))) return "日志文件的实际位置与路径不同";
   return std::string();
 }
 
