@@ -23,14 +23,6 @@ std::string descriptor_text(PSECURITY_DESCRIPTOR descriptor) {
   return out;
 }
 
-std::string sid_text(PSID sid) {
-  char* text = nullptr;
-  if (!ConvertSidToStringSidA(sid, &text)) return std::string();
-  std::string out = text;
-  LocalFree(text);
-  return out;
-}
-
 }  // namespace
 
 std::string private_folder_sddl() {
@@ -70,36 +62,6 @@ bool create_folder_with_access(const std::string& path, const std::string& sddl,
 
 bool create_private_folder(const std::string& path, uint32_t* os_error) {
   return create_folder_with_access(path, private_folder_sddl(), os_error);
-}
-
-bool read_folder_access(const std::string& path, std::vector<AccessEntry>* entries, bool* null_list) {
-  entries->clear();
-  *null_list = false;
-  PACL dacl = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  std::wstring name = wide_name(path);
-  const DWORD error = GetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                            &dacl, nullptr, &descriptor);
-  if (error != ERROR_SUCCESS) {
-    trace_os_failure("GetNamedSecurityInfoW", path, error);
-    return false;
-  }
-  if (!dacl) *null_list = true;
-  for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
-    ACE_HEADER* header = nullptr;
-    if (!GetAce(dacl, i, reinterpret_cast<void**>(&header))) continue;
-    AccessEntry entry;
-    entry.allow = header->AceType == ACCESS_ALLOWED_ACE_TYPE;
-    entry.inherit_only = (header->AceFlags & INHERIT_ONLY_ACE) != 0;
-    if (header->AceType == ACCESS_ALLOWED_ACE_TYPE || header->AceType == ACCESS_DENIED_ACE_TYPE) {
-      auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);  // same layout for both
-      entry.mask = ace->Mask;
-      entry.sid = sid_text(&ace->SidStart);
-    }
-    entries->push_back(entry);
-  }
-  LocalFree(descriptor);
-  return true;
 }
 
 }  // namespace platform

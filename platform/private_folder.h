@@ -48,9 +48,4 @@ struct AccessEntry {
   std::string sid;        // "S-1-5-32-544" and the like
 };
 
-// The folder's access list (GetNamedSecurityInfoA). True with the entries in
-// *entries; *null_list true when the folder has no list at all (everyone may
-// do everything). False, traced, when it cannot be read.
-bool read_folder_access(const std::string& path, std::vector<AccessEntry>* entries, bool* null_list);
-
 }  // namespace platform
