@@ -57,32 +57,26 @@ ShortcutsMade create_shortcuts(const std::string& program_folder, const Shortcut
 
   // The special folders end with a backslash and the link name starts with
   // one: the doubled backslash is kept, in the file name and in the log.
-  if (choices.desktop) {
-    const std::string folder =
-        special_folder(view, common ? platform::kFolderCommonDesktop : platform::kFolderDesktop, "桌面");
+  // One program link in a special folder: made and recorded, its path kept
+  // in *made_link; nothing when the folder is not named.
+  auto program_link = [&](int kind, const char* folder_name, const char* done_line, std::string* made_link) {
+    const std::string folder = special_folder(view, kind, folder_name);
     if (folder.empty()) {
       ok = false;
-    } else {
-      const std::string link = folder + "\\Pelmora.lnk";
-      ok = make_link(view, link, program, "", program_folder) && ok;
-      record(link, kKindEntry);
-      made.desktop_link = link;
-      view.add_line("-- 创建桌面快捷方式完毕");
+      return;
     }
-  }
-  if (choices.programs_menu) {
-    const std::string folder =
-        special_folder(view, common ? platform::kFolderCommonPrograms : platform::kFolderPrograms, "开始菜单程序");
-    if (folder.empty()) {
-      ok = false;
-    } else {
-      const std::string link = folder + "\\Pelmora.lnk";
-      ok = make_link(view, link, program, "", program_folder) && ok;
-      record(link, kKindEntry);
-      made.programs_link = link;
-      view.add_line("-- 创建开始菜单快捷方式完毕");
-    }
-  }
+    const std::string link = folder + "\\Pelmora.lnk";
+    ok = make_link(view, link, program, "", program_folder) && ok;
+    record(link, kKindEntry);
+    *made_link = link;
+    view.add_line(done_line);
+  };
+  if (choices.desktop)
+    program_link(common ? platform::kFolderCommonDesktop : platform::kFolderDesktop, "桌面",
+                 "-- 创建桌面快捷方式完毕", &made.desktop_link);
+  if (choices.programs_menu)
+    program_link(common ? platform::kFolderCommonPrograms : platform::kFolderPrograms, "开始菜单程序",
+                 "-- 创建开始菜单快捷方式完毕", &made.programs_link);
   // The group: in the Start menu's own folder on Windows 7, in its Programs
   // folder from Windows 8 on (Start lists nothing else).
   const std::string group_parent =
