@@ -15,6 +15,7 @@
 #include "file_checks.h"
 #include "machine_checks.h"
 #include "platform/files.h"
+#include "second_run.h"
 #include "tests/platform/scratch.h"
 #include "wizard_driver.h"
 
@@ -25,18 +26,13 @@ using file_checks::list_tree;
 using file_checks::read_file;
 using nav_test::wait_until;
 using nav_test::WizardDriver;
+using second_run::key_exists;
+using second_run::kUninstallKey;
+using second_run::run;
+using second_run::write_bytes;
 
-constexpr int kRunTimeoutMs = 300000;
-constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OrvanePelmora";
 constexpr char kKeptPrefix[] = "保留已修改的文件：";
 constexpr char kRunningPrefix[] = "正在运行的程序：";
-
-bool key_exists() {
-  HKEY h;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
-  RegCloseKey(h);
-  return true;
-}
 
 // The entry's list of the times the setup left.
 std::vector<uint64_t> entry_file_times() {
@@ -74,15 +70,6 @@ std::map<std::string, std::pair<uint64_t, uint64_t>> file_facts(const std::strin
                 folder_entry ? 0 : last_write(p)};
   }
   return facts;
-}
-
-bool write_bytes(const std::string& path, const std::string& bytes) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD wrote = 0;
-  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) && wrote == bytes.size();
-  CloseHandle(h);
-  return ok;
 }
 
 // A /LOG= file's lines in GBK, without the byte-order mark and the times.
@@ -148,16 +135,6 @@ std::string short_spelling(const std::string& path) {
 
 bool has_line_containing(const std::vector<std::string>& lines, const std::string& part) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
-}
-
-// Runs exe with arguments (TEMP and TMP set to temp) to its end; its exit code,
-// 99 when it did not end.
-DWORD run(const std::string& exe, const std::string& arguments, const std::string& temp) {
-  automation::SetupProcess p;
-  if (!p.start(exe, {{"TEMP", temp}, {"TMP", temp}}, temp, arguments)) return 98;
-  DWORD code = 99;
-  p.wait_for_exit(&code, kRunTimeoutMs);
-  return code;
 }
 
 // The unattended setup into program (database folder: its mysql\), no

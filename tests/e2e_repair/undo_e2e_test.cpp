@@ -13,6 +13,7 @@
 
 #include "file_checks.h"
 #include "machine_checks.h"
+#include "second_run.h"
 #include "wizard_driver.h"
 
 namespace {
@@ -23,16 +24,11 @@ using file_checks::list_tree;
 using file_checks::read_file;
 using nav_test::wait_until;
 using nav_test::WizardDriver;
-
-constexpr int kRunTimeoutMs = 300000;
-constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OrvanePelmora";
-
-bool key_exists() {
-  HKEY h;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
-  RegCloseKey(h);
-  return true;
-}
+using second_run::key_exists;
+using second_run::kRunTimeoutMs;
+using second_run::kUninstallKey;
+using second_run::run;
+using second_run::write_bytes;
 
 // Every value of the entry: name to type and bytes.
 std::map<std::string, std::pair<DWORD, std::string>> entry_values() {
@@ -94,15 +90,6 @@ std::string differences(const std::map<std::string, Facts>& a, const std::map<st
   return out;
 }
 
-bool write_bytes(const std::string& path, const std::string& bytes) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD wrote = 0;
-  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) && wrote == bytes.size();
-  CloseHandle(h);
-  return ok;
-}
-
 uint64_t file_size(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
@@ -112,14 +99,6 @@ uint64_t file_size(const std::string& path) {
 size_t line_count(const std::string& path) {
   const std::string bytes = read_file(path);
   return bytes == "<missing>" ? 0 : static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-}
-
-DWORD run(const std::string& exe, const std::string& arguments, const std::string& temp) {
-  automation::SetupProcess p;
-  if (!p.start(exe, {{"TEMP", temp}, {"TMP", temp}}, temp, arguments)) return 98;
-  DWORD code = 99;
-  p.wait_for_exit(&code, kRunTimeoutMs);
-  return code;
 }
 
 class AllOrNothing : public ::testing::Test {
