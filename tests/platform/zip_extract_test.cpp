@@ -450,10 +450,12 @@ TEST_F(ZipExtract, AFolderCheckedBetweenTwoEntriesCannotBeSwappedForALink) {
   ASSERT_TRUE(platform::create_folder_path(dest + "data\\mysql\\"));
   ASSERT_TRUE(platform::write_file(dest + "data\\mysql\\old.MYD", {"table before"}));
   DWORD remove_error = 0, rename_error = 0;
-  bool above_swapped = false;
+  bool tried = false, above_swapped = false;
   zip_.set_entry_done_handler([&](int position) {
     events_.push_back({position, zip_.current_name()});
-    if (zip_.current_name() != dest + "data\\mysql\\") return;
+    // Once (a closing event repeats the last entry's name).
+    if (tried || zip_.current_name() != dest + "data\\mysql\\") return;
+    tried = true;
     const std::string made = dest + "data\\mysql";
     if (!RemoveDirectoryA(made.c_str())) remove_error = GetLastError();
     if (!MoveFileA(made.c_str(), (dir_.path() + "mysql_away").c_str())) rename_error = GetLastError();
