@@ -20,7 +20,10 @@ bool same_text_ignoring_case(const std::wstring& a, const std::wstring& b) {
 }
 
 // What a held folder's handle may do: list and pass through (a relative open
-// needs no more; what may be made in it is the folder's list's to say).
+// needs no more; what may be made in it is the folder's list's to say). The
+// listing right matters: Windows records a handle's sharing only when it was
+// opened for reading, writing or deleting, and a handle whose sharing is not
+// recorded keeps nobody from deleting or renaming its folder.
 constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 // Others may read and write in a held folder, never delete or rename it.
 constexpr ULONG kFolderSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
