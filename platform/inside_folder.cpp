@@ -1,65 +1,77 @@
 #include "platform/inside_folder.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <vector>
 
 #include "platform/lead_bytes.h"
 #include "platform/os_error.h"
+#include "platform/text.h"
 #include "platform/wide_text.h"
 
 namespace platform {
 
 namespace {
 
-
 bool same_text_ignoring_case(const std::wstring& a, const std::wstring& b) {
   return !a.empty() && CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
                                       b.data(), static_cast<int>(b.size())) == CSTR_EQUAL;
 }
 
-// Opens path as itself (a link not followed), for reading its attributes.
-HANDLE open_as_itself(const std::wstring& path) {
-  return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+// What a held folder's handle may do: list and pass through (a relative open
+// needs no more; what may be made in it is the folder's list's to say). The
+// listing right matters: Windows records a handle's sharing only when it was
+// opened for reading, writing or deleting, and a handle whose sharing is not
+// recorded keeps nobody from deleting or renaming its folder.
+constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+// Others may read and write in a held folder, never delete or rename it.
+constexpr ULONG kFolderSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr ULONG kSynchronous = FILE_SYNCHRONOUS_IO_NONALERT;
+
+// Opens name (one level) relative to the folder parent with NtCreateFile, as
+// itself (FILE_OPEN_REPARSE_POINT). The handle, or nullptr with the OS error
+// as the thread's last error (a name that stands, for FILE_CREATE:
+// ERROR_FILE_EXISTS, as CreateFileW's CREATE_NEW says it); *made (when given)
+// true when the call made it.
+HANDLE open_relative(HANDLE parent, const std::string& name, ACCESS_MASK access, ULONG sharing, ULONG disposition,
+                     ULONG options, bool* made = nullptr) {
+  std::wstring wide = wide_name(name);
+  if (wide.empty() || wide.size() > 32767 / sizeof(wchar_t)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return nullptr;
+  }
+  UNICODE_STRING text;
+  text.Buffer = &wide[0];
+  text.Length = text.MaximumLength = static_cast<USHORT>(wide.size() * sizeof(wchar_t));
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, parent, nullptr);
+  IO_STATUS_BLOCK io = {};
+  HANDLE h = nullptr;
+  const NTSTATUS status = NtCreateFile(&h, access, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, sharing,
+                                       disposition, options | FILE_OPEN_REPARSE_POINT | kSynchronous, nullptr, 0);
+  if (!NT_SUCCESS(status)) {
+    SetLastError(status == static_cast<NTSTATUS>(0xC0000035L) && disposition == FILE_CREATE  // name collision
+                     ? ERROR_FILE_EXISTS
+                     : RtlNtStatusToDosError(status));
+    return nullptr;
+  }
+  if (made) *made = io.Information == FILE_CREATED;
+  return h;
 }
 
-bool is_missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
-
-// One level, opened: a real folder lying at expected, or why not.
-LevelCheck check_open_level(HANDLE h, const std::wstring& expected) {
-  BY_HANDLE_FILE_INFORMATION info = {};
-  if (!GetFileInformationByHandle(h, &info)) return LevelCheck::kFailed;
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return LevelCheck::kLink;
-  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return LevelCheck::kNotFolder;
+// A level found (not made by this run), opened: a real folder lying at
+// expected, or why not.
+LevelCheck check_found_level(HANDLE h, const std::wstring& expected) {
+  FILE_ATTRIBUTE_TAG_INFO tag = {};
+  if (!GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag)) return LevelCheck::kFailed;
+  if (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return LevelCheck::kLink;
+  if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return LevelCheck::kNotFolder;
   if (!same_text_ignoring_case(real_place_of_handle(h), expected)) return LevelCheck::kElsewhere;
   return LevelCheck::kInside;
 }
 
-// Opens the level at expected (making it first when missing and asked to)
-// and checks it.
-LevelCheck check_level(const std::wstring& expected, bool make_missing, DWORD* error) {
-  HANDLE h = open_as_itself(expected);
-  if (h == INVALID_HANDLE_VALUE) {
-    *error = GetLastError();
-    if (!is_missing(*error)) return LevelCheck::kFailed;
-    if (!make_missing) return LevelCheck::kMissing;
-    // Made by someone else meanwhile: found, and checked as any found level.
-    if (!CreateDirectoryW(expected.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-      *error = GetLastError();
-      return LevelCheck::kFailed;
-    }
-    h = open_as_itself(expected);
-    if (h == INVALID_HANDLE_VALUE) {
-      *error = GetLastError();
-      return LevelCheck::kFailed;
-    }
-  }
-  const LevelCheck check = check_open_level(h, expected);
-  *error = check == LevelCheck::kFailed ? GetLastError() : ERROR_SUCCESS;
-  CloseHandle(h);
-  return check;
-}
+bool is_missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 const char* refusal_text(LevelCheck check) {
   switch (check) {
@@ -74,30 +86,155 @@ const char* refusal_text(LevelCheck check) {
   }
 }
 
+// relative without a trailing separator (GBK: a trail byte 0x5C is no
+// separator).
+std::string without_trailing_separator(const std::string& relative, const LeadBytes& rule) {
+  const size_t last = last_backslash_position(relative, rule);
+  return last != std::string::npos && last + 1 == relative.size() ? relative.substr(0, last) : relative;
+}
+
 }  // namespace
 
-std::string real_folder_place(const std::string& folder) {
-  HANDLE h = CreateFileW(wide_name(folder).c_str(), FILE_READ_ATTRIBUTES,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+HeldFolders::~HeldFolders() {
+  for (auto& level : held_) CloseHandle(static_cast<HANDLE>(level.second));
+  if (root_) CloseHandle(static_cast<HANDLE>(root_));
+}
+
+bool HeldFolders::hold_root(const std::string& destination) {
+  HANDLE h = CreateFileW(wide_name(destination).c_str(), kFolderAccess, kFolderSharing, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    trace_os_failure("CreateFileW", folder, error);
+    trace_os_failure("CreateFileW", destination, error);
     SetLastError(error);
-    return std::string();
+    return false;
   }
-  std::wstring place = real_place_of_handle(h);
+  const std::wstring place = real_place_of_handle(h);
   const DWORD error = GetLastError();
-  CloseHandle(h);
   // "D:\" keeps its backslash; any other place has none at its end.
   std::string out;
   if (place.empty() || !wide_to_gbk(place, &out)) {
+    CloseHandle(h);
     const DWORD code = place.empty() ? error : ERROR_NO_UNICODE_TRANSLATION;
-    trace_os_failure("GetFinalPathNameByHandleW", folder, code);
+    trace_os_failure("GetFinalPathNameByHandleW", destination, code);
     SetLastError(code);
-    return std::string();
+    return false;
   }
-  return out;
+  root_ = h;
+  real_root_ = out;
+  return true;
+}
+
+std::string HeldFolders::place(const std::string& relative) const { return place_below(real_root_, relative); }
+
+LevelCheck HeldFolders::folder(const std::string& relative, bool make_missing, void** handle, uint32_t* os_error) {
+  *handle = nullptr;
+  const LeadBytes& rule = gbk_lead_bytes();
+  const std::string name = without_trailing_separator(relative, rule);
+  if (name.empty()) {
+    *handle = root_;
+    return LevelCheck::kInside;
+  }
+  const auto found = held_.find(name);
+  if (found != held_.end()) {
+    *handle = found->second;
+    return LevelCheck::kInside;
+  }
+  // The parent first (held already in the common case: the archive's folder
+  // entries come parent first).
+  const size_t last = last_backslash_position(name, rule);
+  void* parent = nullptr;
+  const LevelCheck above =
+      folder(last == std::string::npos ? std::string() : name.substr(0, last), make_missing, &parent, os_error);
+  if (above != LevelCheck::kInside) return above;
+
+  const std::string leaf = last == std::string::npos ? name : name.substr(last + 1);
+  const std::string level = place(name);
+  bool made = false;
+  HANDLE h = open_relative(static_cast<HANDLE>(parent), leaf, kFolderAccess, kFolderSharing,
+                           make_missing ? FILE_OPEN_IF : FILE_OPEN, FILE_DIRECTORY_FILE | FILE_OPEN_FOR_BACKUP_INTENT,
+                           &made);
+  DWORD error = h ? ERROR_SUCCESS : GetLastError();
+  LevelCheck check = LevelCheck::kInside;
+  if (!h) {
+    check = error == ERROR_DIRECTORY ? LevelCheck::kNotFolder
+            : is_missing(error) && !make_missing ? LevelCheck::kMissing
+                                                 : LevelCheck::kFailed;
+  } else if (!made) {
+    // Made now, it is a new folder in a held one; found, it may be anything.
+    check = check_found_level(h, wide_name(level));
+    if (check == LevelCheck::kFailed) error = GetLastError();
+    if (check != LevelCheck::kInside) CloseHandle(h);
+  }
+  if (check == LevelCheck::kInside) {
+    held_.emplace(name, h);
+    *handle = h;
+    return check;
+  }
+  if (check == LevelCheck::kFailed) {
+    trace_os_failure("NtCreateFile", level, error);
+  } else if (check == LevelCheck::kMissing) {
+    error = ERROR_PATH_NOT_FOUND;
+  } else {
+    trace_failure("解压", level, refusal_text(check));
+    error = ERROR_ACCESS_DENIED;
+  }
+  if (os_error) *os_error = error;
+  SetLastError(error);
+  return check;
+}
+
+void* create_file_in(void* parent, const std::string& name) {
+  HANDLE h = open_relative(static_cast<HANDLE>(parent), name, GENERIC_WRITE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, 0,
+                           FILE_CREATE, FILE_NON_DIRECTORY_FILE);
+  return h ? h : INVALID_HANDLE_VALUE;
+}
+
+bool rename_in(void* parent, const std::string& from, const std::string& to) {
+  HANDLE h = open_relative(static_cast<HANDLE>(parent), from, DELETE | SYNCHRONIZE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
+  if (!h) return false;
+  const std::wstring target = wide_name(to);
+  // FILE_RENAME_INFORMATION with the name in place of its one-character
+  // FileName.
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFORMATION) + target.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = static_cast<HANDLE>(parent);
+  info->FileNameLength = static_cast<ULONG>(target.size() * sizeof(wchar_t));
+  target.copy(info->FileName, target.size());
+  IO_STATUS_BLOCK io = {};
+  const NTSTATUS status =
+      NtSetInformationFile(h, &io, info, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+  const DWORD error = NT_SUCCESS(status) ? ERROR_SUCCESS : RtlNtStatusToDosError(status);
+  CloseHandle(h);
+  SetLastError(error);
+  return error == ERROR_SUCCESS;
+}
+
+bool clear_attributes_in(void* parent, const std::string& name) {
+  HANDLE h = open_relative(static_cast<HANDLE>(parent), name, FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
+  if (!h) return false;
+  FILE_BASIC_INFO basic = {};
+  basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  const bool ok = SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) != FALSE;
+  const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+  CloseHandle(h);
+  SetLastError(error);
+  return ok;
+}
+
+bool delete_in(void* parent, const std::string& name) {
+  HANDLE h = open_relative(static_cast<HANDLE>(parent), name, DELETE | SYNCHRONIZE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
+  if (!h) return false;
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  const bool ok = SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+  const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+  CloseHandle(h);
+  SetLastError(error);
+  return ok;
 }
 
 std::string place_below(const std::string& real_root, const std::string& relative) {
@@ -118,37 +255,6 @@ std::string place_below(const std::string& real_root, const std::string& relativ
   return out;
 }
 
-LevelCheck walk_levels_inside(const std::string& real_root, const std::string& relative, bool make_missing,
-                              std::string* level, uint32_t* os_error) {
-  const LeadBytes& rule = gbk_lead_bytes();
-  std::vector<size_t> ends;
-  for (size_t i = 0; i < relative.size();) {
-    const size_t length = rule.char_length(relative, i);
-    if (length == 1 && relative[i] == '\\' && i > 0) ends.push_back(i);
-    i += length;
-  }
-  if (!relative.empty() && (ends.empty() || ends.back() != relative.size() - 1)) ends.push_back(relative.size());
-  for (size_t end : ends) {
-    const std::string place = place_below(real_root, relative.substr(0, end));
-    DWORD error = ERROR_SUCCESS;
-    const LevelCheck check = check_level(wide_name(place), make_missing, &error);
-    if (check == LevelCheck::kInside) continue;
-    if (level) *level = place;
-    if (check == LevelCheck::kFailed) {
-      trace_os_failure("CreateFileW", place, error);
-    } else if (check != LevelCheck::kMissing) {
-      trace_failure("解压", place, refusal_text(check));
-      error = ERROR_ACCESS_DENIED;
-    } else {
-      error = ERROR_PATH_NOT_FOUND;
-    }
-    if (os_error) *os_error = error;
-    SetLastError(error);
-    return check;
-  }
-  return LevelCheck::kInside;
-}
-
 std::wstring real_place_of_handle(void* handle) {
   HANDLE h = static_cast<HANDLE>(handle);
   std::vector<wchar_t> buffer(MAX_PATH * 2);
@@ -164,14 +270,6 @@ std::wstring real_place_of_handle(void* handle) {
   if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + path.substr(7);
   if (path.compare(0, 4, L"\\\\?\\") == 0) return path.substr(4);
   return path;
-}
-
-bool handle_lies_at(void* handle, const std::string& expected) {
-  const std::wstring real = real_place_of_handle(handle);
-  if (same_text_ignoring_case(real, wide_name(expected))) return true;
-  trace_failure("解压", expected, real.empty() ? "无法读取文件的实际位置" : "实际位于 " + gbk_text(real) + "（经过链接）");
-  SetLastError(ERROR_ACCESS_DENIED);
-  return false;
 }
 
 }  // namespace platform

@@ -21,14 +21,14 @@ namespace {
 // The extraction's file calls on Win32: the archive read through one handle
 // that remembers its position and a read-ahead window, one output file at a
 // time. Paths under destination are written at the same names below its real
-// place real_root, each folder level checked on the way (inside_folder.h) and
-// each file made checked through its handle: nothing is written through a
-// link laid in the destination, before the run or between two entries.
+// place, relative to its folders held open since their check
+// (inside_folder.h): nothing is written through a link laid in the
+// destination, before the run or between two entries.
 class Win32UnpackFiles : public zip::UnpackFiles {
  public:
   explicit Win32UnpackFiles(const std::string& archive, const std::string& destination = std::string(),
-                            const std::string& real_root = std::string(), ExtractWatcher* watcher = nullptr)
-      : watcher_(watcher), archive_path_(archive), destination_(destination), real_root_(real_root) {
+                            HeldFolders* folders = nullptr, ExtractWatcher* watcher = nullptr)
+      : watcher_(watcher), folders_(folders), archive_path_(archive), destination_(destination) {
     archive_ = CreateFileW(wide_name(archive).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     LARGE_INTEGER size;
@@ -69,54 +69,36 @@ class Win32UnpackFiles : public zip::UnpackFiles {
     return true;
   }
 
-  // A folder that can be made in one call (its parent exists), or that is
-  // there already, costs one or two; otherwise every missing level is made.
-  // Every level is checked going down from the real place, the missing ones
-  // made (walk_levels_inside traces the level it stopped at).
+  // A folder whose parent is held already costs one relative open; every
+  // level not held yet is opened (made when missing) and checked once, and
+  // held from then on (HeldFolders traces the level it stopped at).
   bool make_folders(const std::string& folder) override {
-    walked_.clear();
     if (watcher_ && !folder_exists(folder) && !watcher_->before_folder(folder)) return refused();
-    if (walk_levels_inside(real_root_, relative(folder), true, nullptr, &os_error_) != LevelCheck::kInside) return false;
-    walked_ = parent_of(relative(folder) + "x");
-    return true;
+    void* handle = nullptr;
+    return folders_->folder(relative(folder), true, &handle, &os_error_) == LevelCheck::kInside;
   }
 
-  // The folders above a new file are walked unless they are the ones the
-  // latest folder entry or file walked (the common case: a folder's files
-  // follow its entry). A level swapped for a link since is still caught:
-  // the file made through it lies elsewhere, which its handle tells, and it
-  // is deleted through that handle before a byte is written.
+  // Made relative to its held folder, so no link laid on the way since the
+  // folder's check is followed, and nothing that stands at its name is
+  // opened (a link there included).
   Created create_new_file(const std::string& path) override {
     out_path_ = path;
-    if (parent_of(relative(path)) != walked_ || walked_.empty()) {
-      walked_.clear();
-      if (!folders_above_inside(path)) return Created::kFailed;
-      walked_ = parent_of(relative(path));
-    }
-    const std::string place = place_below(real_root_, relative(path));
+    void* parent = folder_above(path);
+    if (!parent) return Created::kFailed;
     // A watched run creates only where nothing stands, announced first.
     if (watcher_) {
-      if (GetFileAttributesW(wide_name(place).c_str()) != INVALID_FILE_ATTRIBUTES) return Created::kExists;
+      if (GetFileAttributesW(wide_name(folders_->place(relative(path))).c_str()) != INVALID_FILE_ATTRIBUTES)
+        return Created::kExists;
       if (!watcher_->before_new_file(path)) {
         refused();
         return Created::kFailed;
       }
     }
-    // DELETE: a file that turns out to lie elsewhere goes through this handle.
-    out_ = CreateFileW(wide_name(place).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
-    if (out_ != INVALID_HANDLE_VALUE) {
-      if (handle_lies_at(out_, place)) return Created::kCreated;
-      os_error_ = ERROR_ACCESS_DENIED;
-      FILE_DISPOSITION_INFO disposition = {TRUE};
-      SetFileInformationByHandle(out_, FileDispositionInfo, &disposition, sizeof disposition);
-      CloseHandle(out_);
-      out_ = INVALID_HANDLE_VALUE;
-      return Created::kFailed;
-    }
+    out_ = create_file_in(parent, leaf_of(path));
+    if (out_ != INVALID_HANDLE_VALUE) return Created::kCreated;
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return Created::kExists;
-    noted(false, "CreateFileW", path);
+    noted(false, "NtCreateFile", path);
     return Created::kFailed;
   }
 
@@ -134,29 +116,29 @@ class Win32UnpackFiles : public zip::UnpackFiles {
     return closed;
   }
 
-  // The folders are checked again just before the move, and the moved file
-  // through its handle afterwards.
+  // A rename within the held folder, both names looked up relative to it.
   bool replace_file(const std::string& from, const std::string& to) override {
-    if (!folders_above_inside(to)) return false;
-    const std::string place = place_below(real_root_, relative(to));
-    const std::wstring wide_from = wide_name(place_below(real_root_, relative(from))), wide_to = wide_name(place);
+    void* parent = folder_above(to);
+    if (!parent) return false;
     // A watched run keeps the file it replaces: it is moved aside first.
     if (watcher_ && !watcher_->before_replace(to)) return refused();
-    auto move = [&] { return MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE; };
+    const std::string from_name = leaf_of(from), to_name = leaf_of(to);
+    auto move = [&] { return rename_in(parent, from_name, to_name); };
     if (!move()) {
       // A read-only file is not replaced; clear its attributes and try again
       // (only then, so the common case costs one call). The new file was just
       // written: a scanner holding either is waited out (transient_retry.h).
-      if (GetLastError() == ERROR_ACCESS_DENIED) SetFileAttributesW(wide_to.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (!noted(retry_transient("MoveFileExW", to, true, move), "MoveFileExW", to)) return false;
+      if (GetLastError() == ERROR_ACCESS_DENIED) clear_attributes_in(parent, to_name);
+      if (!noted(retry_transient("NtSetInformationFile", to, true, move), "NtSetInformationFile", to)) return false;
     }
-    return lies_where_named(place);
+    return true;
   }
 
-  // Only below checked folders (a temporary file of this extraction).
+  // Only in a held folder (a temporary file of this extraction).
   void delete_file(const std::string& path) override {
-    if (walk_levels_inside(real_root_, parent_of(relative(path)), false) == LevelCheck::kInside)
-      DeleteFileW(wide_name(place_below(real_root_, relative(path))).c_str());
+    void* parent = nullptr;
+    if (folders_->folder(parent_of(relative(path)), false, &parent) == LevelCheck::kInside)
+      delete_in(parent, leaf_of(path));
   }
 
  private:
@@ -179,25 +161,20 @@ class Win32UnpackFiles : public zip::UnpackFiles {
     return last == std::string::npos ? std::string() : name.substr(0, last);
   }
 
-  // The levels above a file of the destination, checked (none made: the
-  // archive carries its folder entries).
-  bool folders_above_inside(const std::string& path) {
-    std::string level;
-    const LevelCheck check = walk_levels_inside(real_root_, parent_of(relative(path)), false, &level, &os_error_);
-    if (check == LevelCheck::kMissing) trace_os_failure("CreateFileW", path, os_error_);
-    return check == LevelCheck::kInside;
+  // The last level of a path (the name after its last separator).
+  static std::string leaf_of(const std::string& path) {
+    const size_t last = last_backslash_position(path, gbk_lead_bytes());
+    return last == std::string::npos ? path : path.substr(last + 1);
   }
 
-  // Opens place as itself and checks through the handle that it lies there.
-  bool lies_where_named(const std::string& place) {
-    HANDLE h = CreateFileW(wide_name(place).c_str(), FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return noted(false, "CreateFileW", place);
-    const bool there = handle_lies_at(h, place);
-    CloseHandle(h);
-    if (!there) os_error_ = ERROR_ACCESS_DENIED;
-    return there;
+  // The held folder of a file of the destination (held already in the
+  // common case; none made: the archive carries its folder entries), or
+  // nullptr with the error kept and traced.
+  void* folder_above(const std::string& path) {
+    void* parent = nullptr;
+    const LevelCheck check = folders_->folder(parent_of(relative(path)), false, &parent, &os_error_);
+    if (check == LevelCheck::kMissing) trace_os_failure("NtCreateFile", path, os_error_);
+    return check == LevelCheck::kInside ? parent : nullptr;
   }
 
   // Passes ok through; on false keeps the calling thread's OS error and
@@ -227,6 +204,7 @@ class Win32UnpackFiles : public zip::UnpackFiles {
 
   static constexpr uint64_t kUnknownPosition = ~static_cast<uint64_t>(0);
   ExtractWatcher* watcher_ = nullptr;
+  HeldFolders* folders_ = nullptr;  // the destination's, held (not for a listing)
   HANDLE archive_ = INVALID_HANDLE_VALUE;
   HANDLE out_ = INVALID_HANDLE_VALUE;
   int64_t size_ = -1;
@@ -236,8 +214,6 @@ class Win32UnpackFiles : public zip::UnpackFiles {
   uint32_t os_error_ = 0;
   std::string archive_path_;
   std::string destination_;  // as given, ending with a backslash
-  std::string real_root_;    // its real place (real_folder_place)
-  std::string walked_;       // the relative folder walked last ("" none)
   std::string out_path_;  // the file create_new_file last made
 };
 
@@ -263,14 +239,15 @@ int ZipComponent::extract(const std::string& archive, const std::string& destina
     fire(0);
     return 0;
   }
-  // Everything is written below the destination's real place, level by level.
-  const std::string real_root = real_folder_place(dest);
-  if (real_root.empty()) {  // traced there
+  // Everything is written below the destination's real place, relative to
+  // its folders held until the end of the extraction.
+  HeldFolders folders;
+  if (!folders.hold_root(dest)) {  // traced there
     failure_os_error_ = GetLastError();
     fire(0);
     return 0;
   }
-  Win32UnpackFiles files(archive, dest, real_root, watcher_);
+  Win32UnpackFiles files(archive, dest, &folders, watcher_);
   zip::EndOfCentralDirectory end;
   std::vector<zip::CentralEntry> entries;
   if (files.size() < 0 || !zip::read_directory(files, static_cast<uint64_t>(files.size()), &end, &entries)) {

@@ -43,10 +43,11 @@ class ZipComponent {
   //      inflate, write, size or CRC-32 mismatch, data beyond its span, folder
   //      not creatable), or an entry would be written through a link: each
   //      entry goes below the destination's real place, every folder level
-  //      opened as itself and refused when it is a link or junction or really
-  //      lies elsewhere, every file made checked through its handle and
-  //      deleted through it when it lies elsewhere (inside_folder.h; the
-  //      error is then ERROR_ACCESS_DENIED, the level traced). Nothing is
+  //      opened as itself relative to its held parent, refused when it is a
+  //      link or junction or really lies elsewhere, and held without delete
+  //      sharing until the extraction ends; every file made, renamed and
+  //      deleted relative to its held folder (inside_folder.h; a refusal's
+  //      error is ERROR_ACCESS_DENIED, the level traced). Nothing is
   //      written where a link points, one laid between two entries
   //      included. A file is written under a temporary name beside its
   //      target and moved over it only when complete, so a failed entry

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
   std::string root = argv[1];
   if (root.back() != '\\') root += '\\';
   const install::UnpackFolders folders{root + "work\\", root + "app\\", root + "db\\"};
-  for (const std::string& f : {root, folders.program, folders.database}) CreateDirectoryA(f.c_str(), nullptr);
+  for (const std::string& f : {root, folders.work, folders.program, folders.database})
+    CreateDirectoryA(f.c_str(), nullptr);
 
   MemoryView view;
   LARGE_INTEGER frequency, start, end;

@@ -71,8 +71,13 @@ inline bool make_folder_link(const std::string& link, const std::string& target,
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  // Wine starts a Unix program without a Windows process: hProcess stays
+  // null and hThread holds no handle of ours (closing it may close another
+  // handle this program holds).
+  if (pi.hProcess) {
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
   // Wine does not follow a Unix program it starts (its handle is signalled at
   // once): wait for the link itself.
   for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(10)) {

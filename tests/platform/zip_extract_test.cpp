@@ -389,25 +389,22 @@ std::vector<std::string> names_in(const std::string& folder) {
 
 }  // namespace
 
-// A link laid in the destination, in place of a folder at its first level or
-// deeper, before the run or between two entries (a database folder keeps
-// the list it inherits, so its users may do that while an elevated setup
-// unpacks): the extraction stops with 0 at the entry that would go through
-// it, and nothing is written where the link points, neither a new file nor
-// a replacement of one there.
+// A link laid in the destination before the run, in place of a folder at its
+// first level or deeper (a database folder keeps the list it inherits, so
+// its users may do that while an elevated setup unpacks): the extraction
+// stops with 0 at the entry that would go through it, and nothing is written
+// where the link points, neither a new file nor a replacement of one there.
 TEST_F(ZipExtract, NothingIsWrittenThroughALinkInTheDestination) {
   const std::vector<ZipEntry> archive = {folder("bin/"), stored("bin/mysqld.exe", "server"), folder("data/"),
                                          folder("data/mysql/"), stored("data/mysql/user.MYD", "table"),
                                          stored("data/mysql/old.MYD", "new table")};
   struct Case {
     const char* label;
-    const char* link;          // relative to the destination; made before the run
-    const char* link_after;    // or made after the event of this entry's target (relative)
-    const char* stopped_at;    // the last event's name before the closing one ("" none)
+    const char* link;        // relative to the destination
+    const char* stopped_at;  // the last event's name before the closing one ("" none)
   } cases[] = {
-      {"first level", "bin", nullptr, ""},
-      {"deeper level", "data\\mysql", nullptr, "data\\"},
-      {"between two entries", nullptr, "data\\mysql\\", "data\\mysql\\"},
+      {"first level", "bin", ""},
+      {"deeper level", "data\\mysql", "data\\"},
   };
   int k = 0;
   for (const Case& c : cases) {
@@ -419,19 +416,8 @@ TEST_F(ZipExtract, NothingIsWrittenThroughALinkInTheDestination) {
     // An existing file where the link points: a repair would replace it.
     ASSERT_TRUE(platform::write_file(elsewhere + "old.MYD", {"theirs"}));
     ASSERT_TRUE(platform::write_file(elsewhere + "mysqld.exe", {"theirs"}));
-    if (c.link) ASSERT_TRUE(make_folder_link(dest + c.link, elsewhere.substr(0, elsewhere.size() - 1)));
+    ASSERT_TRUE(make_folder_link(dest + c.link, elsewhere.substr(0, elsewhere.size() - 1)));
     events_.clear();
-    bool swapped = false;
-    zip_.set_entry_done_handler([&](int position) {
-      events_.push_back({position, zip_.current_name()});
-      if (c.link_after && !swapped && zip_.current_name() == dest + c.link_after) {
-        swapped = true;
-        // The folder just made, swapped for a link before the next entry.
-        const std::string made = dest + c.link_after;
-        ASSERT_TRUE(RemoveDirectoryA(made.substr(0, made.size() - 1).c_str())) << GetLastError();
-        ASSERT_TRUE(make_folder_link(made.substr(0, made.size() - 1), elsewhere.substr(0, elsewhere.size() - 1)));
-      }
-    });
     std::string archive_path = dir_.path() + "包.tzp";
     ASSERT_TRUE(platform::write_file(archive_path, {build_zip(archive)}));
     EXPECT_EQ(zip_.extract(archive_path, dest), 0);
@@ -443,6 +429,59 @@ TEST_F(ZipExtract, NothingIsWrittenThroughALinkInTheDestination) {
     EXPECT_EQ(events_.back().name, c.stopped_at[0] ? dest + c.stopped_at : std::string());
     EXPECT_NE(zip_.failure_os_error(), 0u);
   }
+}
+
+// Between two entries: a folder the extraction has checked is held until it
+// ends, so it can be neither deleted nor renamed (a sharing violation) and
+// no link can take its place; and when a folder above the destination is
+// renamed and a link laid in its place (Windows refuses that too while a
+// folder below is held; Wine allows it), every later file, new or
+// replacing one, still goes into the held folders, never through the link.
+TEST_F(ZipExtract, AFolderCheckedBetweenTwoEntriesCannotBeSwappedForALink) {
+  const std::vector<ZipEntry> archive = {folder("data/"), folder("data/mysql/"), stored("data/mysql/user.MYD", "table"),
+                                         stored("data/mysql/old.MYD", "new table")};
+  const std::string above = dir_.path() + "above";
+  const std::string dest = above + "\\d\\";
+  const std::string moved = dir_.path() + "moved";
+  // Where the link points: the same names, a file there a repair would replace.
+  const std::string elsewhere = dir_.path() + "elsewhere";
+  ASSERT_TRUE(platform::create_folder_path(elsewhere + "\\d\\data\\mysql\\"));
+  ASSERT_TRUE(platform::write_file(elsewhere + "\\d\\data\\mysql\\old.MYD", {"theirs"}));
+  ASSERT_TRUE(platform::create_folder_path(dest + "data\\mysql\\"));
+  ASSERT_TRUE(platform::write_file(dest + "data\\mysql\\old.MYD", {"table before"}));
+  DWORD remove_error = 0, rename_error = 0;
+  bool tried = false, above_swapped = false;
+  zip_.set_entry_done_handler([&](int position) {
+    events_.push_back({position, zip_.current_name()});
+    // Once (a closing event repeats the last entry's name).
+    if (tried || zip_.current_name() != dest + "data\\mysql\\") return;
+    tried = true;
+    const std::string made = dest + "data\\mysql";
+    if (!RemoveDirectoryA(made.c_str())) remove_error = GetLastError();
+    if (!MoveFileA(made.c_str(), (dir_.path() + "mysql_away").c_str())) rename_error = GetLastError();
+    above_swapped = MoveFileA(above.c_str(), moved.c_str()) && make_folder_link(above, elsewhere);
+  });
+  std::string archive_path = dir_.path() + "包.tzp";
+  ASSERT_TRUE(platform::write_file(archive_path, {build_zip(archive)}));
+  const int result = zip_.extract(archive_path, dest);
+  EXPECT_EQ(remove_error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(rename_error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(names_in(elsewhere + "\\d\\data\\mysql\\"), std::vector<std::string>{"old.MYD"});
+  EXPECT_EQ(read_file(elsewhere + "\\d\\data\\mysql\\old.MYD"), "theirs");
+  if (!above_swapped) {
+    EXPECT_EQ(result, 1) << zip_.failure_os_error();
+    EXPECT_EQ(names_in(dest + "data\\mysql\\"), (std::vector<std::string>{"old.MYD", "user.MYD"}));
+    EXPECT_EQ(read_file(dest + "data\\mysql\\user.MYD"), "table");
+    EXPECT_EQ(read_file(dest + "data\\mysql\\old.MYD"), "new table");
+    return;
+  }
+  // The held folders moved with the folder above: the new file is made in
+  // its held folder there. (Wine renames nothing relative to a folder whose
+  // path changed, STATUS_OBJECT_TYPE_MISMATCH: the replacement then stops
+  // the extraction with its target kept.)
+  const std::string written = moved + "\\d\\data\\mysql\\";
+  EXPECT_EQ(read_file(written + "user.MYD"), "table");
+  EXPECT_EQ(read_file(written + "old.MYD"), result == 1 ? "new table" : "table before");
 }
 
 // The same when the destination itself is reached through a link the caller
