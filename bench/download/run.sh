@@ -15,7 +15,8 @@
 #         driven as real.
 # For each set it builds two setups from the build's stub with the build's
 # tools: as-is (the vendor's files as they are) and zstd (each archive
-# rewritten stored, each payload one zstd frame, --ultra -22 --long=27), and
+# rewritten stored, each payload one zstd frame made by the build's own zstd
+# command, as bench/install/payload_paths.sh names it), and
 # compresses the same stored archives with `xz -9e`, each on its own (one
 # LZMA2 stream each, the strongest common installer setting), as the yardstick.
 #
@@ -50,6 +51,8 @@ bench=$build/bench/install/install_bench.exe
 for f in "$stub" "$stored_zip" "$overlay" "$bench" "$program_archive" "$database_archive" "$driver_package"; do
   [ -f "$f" ] || { echo "build first: $f is missing" >&2; exit 1; }
 done
+[ -n "${zstd_command:-}" ] || { echo "the build names no zstd command: build with the zstd carriage" >&2; exit 1; }
+read -r -a zstd_command <<<"$zstd_command"
 wine_dlls=/usr/lib/i386-linux-gnu/wine/i386-windows
 
 work=$build/bench-download
@@ -102,10 +105,10 @@ for set in $sets; do
   fi
   for k in program database; do
     run_tool "$stored_zip" "$(to_windows "$d/$k.zip")" "$(to_windows "$d/$k.stored.zip")"
-    zstd -q -f --ultra -22 --long=27 --check "$d/$k.stored.zip" -o "$d/$k.zst"
+    "${zstd_command[@]}" "$d/$k.stored.zip" -o "$d/$k.zst"
     xz -9e -k -c "$d/$k.stored.zip" >"$d/$k.xz"
   done
-  zstd -q -f --ultra -22 --long=27 --check "$d/driver.msi" -o "$d/driver.zst"
+  "${zstd_command[@]}" "$d/driver.msi" -o "$d/driver.zst"
   xz -9e -k -c "$d/driver.msi" >"$d/driver.xz"
   w() { to_windows "$d/$1"; }
   run_tool "$overlay" "$(w setup-as-is.exe)" "$(to_windows "$stub")" as-is \

@@ -13,8 +13,9 @@
 #   driver package    the build's.
 # The setup is made from them as the default build makes it
 # (payloads/CMakeLists.txt): payload_check on each, stored_zip on each
-# archive, `zstd -q -f --ultra -22 --long=27 --check` on each, payload_overlay
-# onto the build's stub, one step after another, each under GNU time.
+# archive, the build's own `zstd` command on each (its options as the build
+# wrote them into bench/install/payload_paths.sh), payload_overlay onto the
+# build's stub, one step after another, each under GNU time.
 #
 # Figures: each step's wall time and peak resident memory (the Wine process
 # for the Windows tools), the build's total; the vendor's files, the carried
@@ -24,8 +25,8 @@
 # from its start) against the bound: the setup file's size + the largest
 # frame's window + 8 MB. With BENCH_OLD=1 it first runs the whole-file
 # stored_zip the tools replaced (tests/payloads/whole_file/) on the program
-# archive. At the build's level `zstd` takes some half hour of a core per GB
-# of database files (docs/benchmarks.md, "Large payloads"); with
+# archive. At the build's options `zstd` takes some ten minutes of a core per
+# GB of database files (docs/benchmarks.md, "Large payloads"); with
 # BENCH_DATABASE_LEVEL set (e.g. -3) the database frame is made at that level
 # instead, with the same --long=27 window, which the report then says (page 5
 # and the setup's memory depend on the window, not on the level). Nothing here
@@ -110,7 +111,8 @@ if [ -n "${BENCH_OLD:-}" ] && [ -f "$whole_stored_zip" ]; then
 fi
 
 # The build's steps, one after another.
-zstd_command=(zstd -q -f --ultra -22 --long=27 --check)
+[ -n "${zstd_command:-}" ] || { echo "the build names no zstd command: build with the zstd carriage" >&2; exit 1; }
+read -r -a zstd_command <<<"$zstd_command"
 timed check_program "$build/wine-run" "$checker" program "$(w program.zip)"
 timed check_database "$build/wine-run" "$checker" database "$(w database.zip)"
 timed check_driver "$build/wine-run" "$checker" driver "$(w driver.msi)"
@@ -118,7 +120,7 @@ timed stored_program "$build/wine-run" "$stored_zip" "$(w program.zip)" "$(w pro
 timed stored_database "$build/wine-run" "$stored_zip" "$(w database.zip)" "$(w database.stored.zip)"
 timed zstd_program "${zstd_command[@]}" "$work/program.stored.zip" -o "$work/program.zst"
 database_command=("${zstd_command[@]}")
-[ -z "${BENCH_DATABASE_LEVEL:-}" ] || database_command=(zstd -q -f "$BENCH_DATABASE_LEVEL" --long=27 --check)
+[ -z "${BENCH_DATABASE_LEVEL:-}" ] || database_command=("${zstd_command[0]}" -q -f "$BENCH_DATABASE_LEVEL" --long=27 --check)
 timed zstd_database "${database_command[@]}" "$work/database.stored.zip" -o "$work/database.zst"
 timed zstd_driver "${zstd_command[@]}" "$work/driver.msi" -o "$work/driver.zst"
 timed overlay "$build/wine-run" "$overlay" "$(w setup-large.exe)" "$(to_windows "$setup_stub")" zstd \
@@ -134,6 +136,7 @@ rm -f "$work/program.stored.zip" "$work/database.stored.zip" "$work/program.zst"
 echo "== large set: $entries entries, $unpacked bytes unpacked"
 echo "  vendor's files: program $(size "$work/program.zip")  database $(size "$work/database.zip")  driver $(size "$work/driver.msi") bytes"
 echo "  setup: $setup bytes   largest frame window $window bytes${BENCH_DATABASE_LEVEL:+   (database frame at level $BENCH_DATABASE_LEVEL, not the build level)}"
+echo "  compressor: ${zstd_command[*]}"
 echo "  the build's steps (wall s, peak resident KB):"
 for s in "${steps[@]}"; do printf '    %-16s %8s s %9s KB\n' "$s" "${step_s[$s]}" "${step_kb[$s]}"; done
 echo "  build total (one step after another): $total_s s"
