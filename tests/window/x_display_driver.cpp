@@ -77,7 +77,11 @@ void run_unix(std::string command, HANDLE out = nullptr) {
     si.hStdOutput = out;
   }
   PROCESS_INFORMATION pi = {};
-  if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, out != nullptr, 0, nullptr, nullptr, &si, &pi)) {
+  // Wine starts a Unix program without a Windows process: hProcess stays
+  // null and hThread holds no handle of ours (closing it may close another
+  // handle this program holds).
+  if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, out != nullptr, 0, nullptr, nullptr, &si, &pi) &&
+      pi.hProcess) {
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
   }
