@@ -180,6 +180,30 @@ class AllOrNothing : public ::testing::Test {
                                << file_checks::gbk_from_utf8(read_file(log));
   }
 
+  // Starts the setup and kills it (as a power cut or a deployment tool's
+  // time-out would) once its journal has `lines` lines, or, where no journal
+  // is kept, once an uninstall.log of log_size bytes is being written anew
+  // (0: no such log); the run must still be going then (each point lies
+  // inside it).
+  void kill_setup_at(size_t lines, uint64_t log_size) {
+    const std::string journal = program_ + "~setup-run\\journal";
+    automation::SetupProcess p;
+    ASSERT_TRUE(p.start(automation::setup_exe_path(), {{"TEMP", w_.dir()}, {"TMP", w_.dir()}}, w_.dir(),
+                        setup_arguments(w_.dir() + "killed.log")));
+    const bool reached = wait_until(
+        [&] {
+          if (WaitForSingleObject(p.process(), 0) == WAIT_OBJECT_0) return true;
+          const uint64_t size = log_size ? file_size(program_ + "uninstall.log") : 0;
+          return line_count(journal) >= lines || (size > 0 && size < log_size);
+        },
+        kRunTimeoutMs);
+    ASSERT_TRUE(reached);
+    EXPECT_NE(WaitForSingleObject(p.process(), 0), WAIT_OBJECT_0) << "the run ended before " << lines << " lines";
+    TerminateProcess(p.process(), 9);
+    DWORD code = 0;
+    ASSERT_TRUE(p.wait_for_exit(&code));
+  }
+
   machine_checks::ComScope com_;
   WizardDriver w_;
   std::string program_, data_;
@@ -226,28 +250,7 @@ TEST_F(AllOrNothing, RepairFailingAtALateEntryLeavesTheInstallationAsItWas) {
 // it is gone but for the shop's files.
 TEST_F(AllOrNothing, RepairKilledPartWayIsUndoneByTheNextSetupOrUninstaller) {
   install_and_use();
-  const std::string journal = program_ + "~setup-run\\journal";
-  const uint64_t log_size = file_size(program_ + "uninstall.log");
-  // Kills the repair once the journal has `lines` lines (or, where no
-  // journal is kept, once the log is being written anew), or lets it end.
-  auto kill_at = [&](size_t lines) {
-    automation::SetupProcess p;
-    ASSERT_TRUE(p.start(automation::setup_exe_path(), {{"TEMP", w_.dir()}, {"TMP", w_.dir()}}, w_.dir(),
-                        setup_arguments(w_.dir() + "killed.log")));
-    const bool reached = wait_until(
-        [&] {
-          if (WaitForSingleObject(p.process(), 0) == WAIT_OBJECT_0) return true;
-          const uint64_t size = file_size(program_ + "uninstall.log");
-          return line_count(journal) >= lines || (size > 0 && size < log_size);
-        },
-        kRunTimeoutMs);
-    ASSERT_TRUE(reached);
-    // Killed part-way, not after the end (each point lies inside the run).
-    EXPECT_NE(WaitForSingleObject(p.process(), 0), WAIT_OBJECT_0) << "the run ended before " << lines << " lines";
-    TerminateProcess(p.process(), 9);
-    DWORD code = 0;
-    ASSERT_TRUE(p.wait_for_exit(&code));
-  };
+  auto kill_at = [&](size_t lines) { kill_setup_at(lines, file_size(program_ + "uninstall.log")); };
   for (size_t lines : {3u, 1000u, 2000u}) {
     kill_at(lines);
     const std::string when = "the setup again after a kill at " + std::to_string(lines) + " journal lines";
@@ -274,6 +277,37 @@ TEST_F(AllOrNothing, FailedFirstInstallationLeavesNothing) {
   EXPECT_EQ(left, std::vector<std::string>{database + "data"});
   EXPECT_TRUE(read_file(database + "data") == "in the way");
   EXPECT_FALSE(key_exists());
+}
+
+// A first installation killed part-way has no entry yet: the uninstaller it
+// may have unpacked finds no installation (4) and removes nothing; the setup
+// again into the same folder undoes the cut-off run first, then installs, and
+// the uninstaller then leaves nothing of either run.
+TEST_F(AllOrNothing, AFirstInstallationKilledPartWayIsUndoneByTheNextSetupIntoItsFolder) {
+  // Past the program archive (some 410 lines, the uninstaller among them),
+  // inside the database archive's.
+  kill_setup_at(450, 0);
+  EXPECT_FALSE(key_exists());
+  ASSERT_TRUE(is_file(program_ + "~setup-run\\journal"));
+  ASSERT_TRUE(is_file(program_ + "Orvane_Uninstall.exe"));
+  std::vector<std::string> before;
+  list_tree(program_, &before);
+  EXPECT_EQ(uninstall(w_.dir() + "not-installed.log"), 4u);
+  std::vector<std::string> after;
+  list_tree(program_, &after);
+  EXPECT_EQ(after, before) << "the uninstaller changed a cut-off first installation";
+  ASSERT_EQ(setup(w_.dir() + "again.log"), 0u) << file_checks::gbk_from_utf8(read_file(w_.dir() + "again.log"));
+  EXPECT_FALSE(is_folder(program_ + "~setup-run"));
+  const std::string log = w_.dir() + "uninstall.log";
+  EXPECT_EQ(uninstall(log), 0u);
+  EXPECT_TRUE(wait_until([] { return !key_exists(); }, 120000));
+  // The copy ends after the uninstaller; the folder goes with its last step.
+  EXPECT_TRUE(wait_until([&] { return !is_folder(program_); }, 120000))
+      << "left: " << ::testing::PrintToString([&] {
+           std::vector<std::string> left;
+           list_tree(program_, &left);
+           return left;
+         }()) << file_checks::gbk_from_utf8(read_file(log));
 }
 
 }  // namespace
