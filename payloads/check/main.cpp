@@ -49,23 +49,6 @@ class FileSource : public payloads::check::PayloadSource {
 
 }  // namespace
 
-// Bytes outside printable ASCII as \xHH, so the line reads the same in any
-// build log.
-std::string ascii_only(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7F) {
-      out += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", b);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 int check_imports(int count, char** paths) {
   std::vector<FileSource> files(count);
   std::vector<const payloads::check::PayloadSource*> archives;
@@ -79,7 +62,7 @@ int check_imports(int count, char** paths) {
   for (const payloads::check::MissingImport& m : payloads::check::missing_imports(archives))
     std::printf("payload_check: warning: %s imports %s, which is neither a Windows system DLL nor in the payloads; "
                 "the program will not start on a Windows without it\n",
-                ascii_only(m.program).c_str(), ascii_only(m.dll).c_str());
+                payloads::check::printable(m.program).c_str(), payloads::check::printable(m.dll).c_str());
   return 0;
 }
 

@@ -47,22 +47,6 @@ std::string fold(const std::string& name) {
   return out;
 }
 
-// Bytes outside printable ASCII as \xHH.
-std::string printable(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    uint8_t b = static_cast<uint8_t>(c);
-    if (b >= 0x20 && b < 0x7F) {
-      out += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", b);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 bool has_non_ascii(const std::string& s) {
   for (char c : s)
     if (static_cast<uint8_t>(c) >= 0x80) return true;
@@ -229,6 +213,21 @@ std::string describe(const Violation& violation) {
   std::string line = "rule \"" + violation.rule + "\" broken";
   if (!violation.entry.empty()) line += " by entry '" + printable(violation.entry) + "'";
   return line + ": " + printable(violation.detail);
+}
+
+std::string printable(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const uint8_t b = static_cast<uint8_t>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    }
+  }
+  return out;
 }
 
 }  // namespace payloads::check

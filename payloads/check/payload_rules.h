@@ -76,6 +76,10 @@ class MemorySource : public PayloadSource {
 // The same over size bytes at data.
 std::vector<Violation> check_payload(const uint8_t* data, size_t size, PayloadKind kind);
 
+// text with every byte outside printable ASCII written as \xHH, so a line
+// reads the same in any build log.
+std::string printable(const std::string& text);
+
 // One line for a violation: the rule in quotes, the entry (non-ASCII bytes as
 // \xHH, so the line reads the same in any build log) and the detail.
 std::string describe(const Violation& violation);
