@@ -216,7 +216,9 @@ TEST_F(SecondRun, RepairKeepsChangedFilesRestoresMissingOnesAndAnUpgradeReplaces
   EXPECT_TRUE(read_file(table) == sales) << "the shop's table was replaced";
   EXPECT_TRUE(read_file(table) != table_seed);
   EXPECT_TRUE(read_file(settings) == "[shop]\r\nprinter=front\r\n") << "the shop's settings were replaced";
-  EXPECT_TRUE(read_file(program_file) == program_bytes) << "the deleted program file was not restored";
+  EXPECT_TRUE(read_file(program_file) == program_bytes)
+      << "the deleted program file was not restored (" << (is_file(program_file) ? "different bytes" : "missing")
+      << ")" << log_end(repair_log);
   EXPECT_TRUE(read_file(licence) == licence_v1);
   const std::vector<std::string> kept = lines_after(log_lines(repair_log), kKeptPrefix);
   ASSERT_EQ(kept.size(), 2u) << "kept: " << ::testing::PrintToString(kept);
@@ -232,7 +234,7 @@ TEST_F(SecondRun, RepairKeepsChangedFilesRestoresMissingOnesAndAnUpgradeReplaces
   ASSERT_FALSE(times.empty());
   for (const std::string& k : {table, settings})
     EXPECT_EQ(std::count(times.begin(), times.end(), last_write(k)), 0) << k;
-  EXPECT_EQ(std::count(times.begin(), times.end(), last_write(program_file)), 1);
+  EXPECT_EQ(std::count(times.begin(), times.end(), last_write(program_file)), 1) << log_end(repair_log);
 
   // A newer version over it: License.txt, untouched by the shop, is the new
   // one; the shop's files still stay.
