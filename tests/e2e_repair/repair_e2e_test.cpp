@@ -27,6 +27,7 @@ using file_checks::read_file;
 using nav_test::wait_until;
 using nav_test::WizardDriver;
 using second_run::key_exists;
+using second_run::log_digest;
 using second_run::kUninstallKey;
 using second_run::run;
 using second_run::write_bytes;
@@ -81,18 +82,6 @@ std::vector<std::string> log_lines(const std::string& path) {
   for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
     if (end - start >= 25) lines.push_back(file_checks::gbk_from_utf8(bytes.substr(start + 25, end - start - 25)));
   return lines;
-}
-
-// The last lines of a /LOG= file as written, for a failure message: what the
-// run said before it ended.
-std::string log_end(const std::string& path) {
-  const std::string bytes = read_file(path);
-  size_t start = bytes.size();
-  for (int lines = 0; lines < 25 && start > 0; ++lines) {
-    const size_t before = bytes.rfind("\r\n", start - 1);
-    start = before == std::string::npos ? 0 : before;
-  }
-  return "\nend of " + path + ":\n" + bytes.substr(start);
 }
 
 // The lines that start with prefix, the prefix taken off.
@@ -195,7 +184,7 @@ class SecondRun : public ::testing::Test {
 // replaces a file the shop never changed.
 TEST_F(SecondRun, RepairKeepsChangedFilesRestoresMissingOnesAndAnUpgradeReplacesUnchangedOnes) {
   const std::string temp = w_.dir();
-  ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, w_.dir() + "install.log", temp), 0u) << log_end(w_.dir() + "install.log");
+  ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, w_.dir() + "install.log", temp), 0u) << log_digest(w_.dir() + "install.log");
 
   const std::string table = data_ + "data\\pelmora\\t_001.MYD";
   const std::string settings = program_ + "Pelmora.ini";
@@ -211,14 +200,14 @@ TEST_F(SecondRun, RepairKeepsChangedFilesRestoresMissingOnesAndAnUpgradeReplaces
   ASSERT_TRUE(DeleteFileA(program_file.c_str()));
 
   const std::string repair_log = w_.dir() + "repair.log";
-  ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, repair_log, temp), 0u) << log_end(repair_log);
+  ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, repair_log, temp), 0u) << log_digest(repair_log);
   // (Compared as flags: the files are too long to print.)
   EXPECT_TRUE(read_file(table) == sales) << "the shop's table was replaced";
   EXPECT_TRUE(read_file(table) != table_seed);
   EXPECT_TRUE(read_file(settings) == "[shop]\r\nprinter=front\r\n") << "the shop's settings were replaced";
   EXPECT_TRUE(read_file(program_file) == program_bytes)
       << "the deleted program file was not restored (" << (is_file(program_file) ? "different bytes" : "missing")
-      << ")" << log_end(repair_log);
+      << ")" << log_digest(repair_log);
   EXPECT_TRUE(read_file(licence) == licence_v1);
   const std::vector<std::string> kept = lines_after(log_lines(repair_log), kKeptPrefix);
   ASSERT_EQ(kept.size(), 2u) << "kept: " << ::testing::PrintToString(kept);
@@ -234,19 +223,20 @@ TEST_F(SecondRun, RepairKeepsChangedFilesRestoresMissingOnesAndAnUpgradeReplaces
   ASSERT_FALSE(times.empty());
   for (const std::string& k : {table, settings})
     EXPECT_EQ(std::count(times.begin(), times.end(), last_write(k)), 0) << k;
-  EXPECT_EQ(std::count(times.begin(), times.end(), last_write(program_file)), 1) << log_end(repair_log);
+  EXPECT_EQ(std::count(times.begin(), times.end(), last_write(program_file)), 1) << log_digest(repair_log);
 
   // A newer version over it: License.txt, untouched by the shop, is the new
   // one; the shop's files still stay.
   const std::string upgrade_log = w_.dir() + "upgrade.log";
-  ASSERT_EQ(silent_setup(UPGRADE_SETUP_EXE, program_, upgrade_log, temp), 0u) << log_end(upgrade_log);
+  ASSERT_EQ(silent_setup(UPGRADE_SETUP_EXE, program_, upgrade_log, temp), 0u) << log_digest(upgrade_log);
   EXPECT_TRUE(read_file(licence) == "Licence of the newer version.\r\n") << "the unchanged file was not upgraded";
   EXPECT_TRUE(read_file(table) == sales) << "the shop's table was replaced by the upgrade";
   EXPECT_TRUE(read_file(settings) == "[shop]\r\nprinter=front\r\n");
   EXPECT_EQ(lines_after(log_lines(upgrade_log), kKeptPrefix).size(), 2u);
 
   // The uninstaller removes the program and keeps the shop's files.
-  ASSERT_EQ(run(uninstaller(), "/S", temp), 0u);
+  const std::string uninstall_log = w_.dir() + "uninstaller-run.log";
+  ASSERT_EQ(run(uninstaller(), "/S /LOG=" + uninstall_log, temp), 0u) << log_digest(uninstall_log);
   EXPECT_TRUE(wait_until([] { return !key_exists(); }, 120000));
   EXPECT_FALSE(is_file(program_file));
   EXPECT_TRUE(read_file(table) == sales) << "the uninstaller removed the shop's table";
@@ -261,7 +251,7 @@ TEST_F(SecondRun, RepairKeepsChangedFilesRestoresMissingOnesAndAnUpgradeReplaces
 // setup with 5 while the uninstaller asks its question.
 TEST_F(SecondRun, RunningProgramsAndTheOtherProgramStopEveryRunBeforeItChangesAnything) {
   const std::string temp = w_.dir();
-  ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, w_.dir() + "install.log", temp), 0u) << log_end(w_.dir() + "install.log");
+  ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, w_.dir() + "install.log", temp), 0u) << log_digest(w_.dir() + "install.log");
   const std::string resident = data_ + "bin\\resident.exe";
   start_resident(resident);
   const auto before = file_facts(program_);
@@ -269,7 +259,7 @@ TEST_F(SecondRun, RunningProgramsAndTheOtherProgramStopEveryRunBeforeItChangesAn
 
   // The unattended setup.
   const std::string refused_log = w_.dir() + "refused.log";
-  EXPECT_EQ(silent_setup(automation::setup_exe_path(), program_, refused_log, temp), 7u) << log_end(refused_log);
+  EXPECT_EQ(silent_setup(automation::setup_exe_path(), program_, refused_log, temp), 7u) << log_digest(refused_log);
   const std::vector<std::string> refused = log_lines(refused_log);
   const std::vector<std::string> named = lines_after(refused, kRunningPrefix);
   ASSERT_EQ(named.size(), 1u);
@@ -303,7 +293,7 @@ TEST_F(SecondRun, RunningProgramsAndTheOtherProgramStopEveryRunBeforeItChangesAn
 
   // The wizard holds the claim: the uninstaller refuses with 8.
   const std::string other_log = w_.dir() + "uninstall-other.log";
-  EXPECT_EQ(run(uninstaller(), "/S /LOG=" + other_log, temp), 8u);
+  EXPECT_EQ(run(uninstaller(), "/S /LOG=" + other_log, temp), 8u) << log_digest(other_log);
   const std::vector<std::string> other_lines = log_lines(other_log);
   ASSERT_FALSE(other_lines.empty());
   EXPECT_EQ(other_lines.back(), "退出代码 8");
@@ -316,7 +306,7 @@ TEST_F(SecondRun, RunningProgramsAndTheOtherProgramStopEveryRunBeforeItChangesAn
   // The uninstaller with the program still running: /S ends with 7; with its
   // box, Cancel does too.
   const std::string running_log = w_.dir() + "uninstall-running.log";
-  EXPECT_EQ(run(uninstaller(), "/S /LOG=" + running_log, temp), 7u);
+  EXPECT_EQ(run(uninstaller(), "/S /LOG=" + running_log, temp), 7u) << log_digest(running_log);
   const std::vector<std::string> uninstall_named = lines_after(log_lines(running_log), kRunningPrefix);
   ASSERT_EQ(uninstall_named.size(), 1u);
   EXPECT_TRUE(same_path(uninstall_named[0], resident)) << uninstall_named[0];
@@ -349,7 +339,7 @@ TEST_F(SecondRun, RunningProgramsAndTheOtherProgramStopEveryRunBeforeItChangesAn
     automation::MessageBoxInfo question;
     ASSERT_TRUE(u.wait_for_message_box(&question));
     const std::string setup_log = w_.dir() + "setup-other.log";
-    EXPECT_EQ(silent_setup(automation::setup_exe_path(), program_, setup_log, temp), 5u) << log_end(setup_log);
+    EXPECT_EQ(silent_setup(automation::setup_exe_path(), program_, setup_log, temp), 5u) << log_digest(setup_log);
     const std::vector<std::string> setup_lines = log_lines(setup_log);
     ASSERT_FALSE(setup_lines.empty());
     EXPECT_EQ(setup_lines.back(), "退出代码 5");
@@ -368,7 +358,7 @@ TEST_F(SecondRun, RunningProgramsAndTheOtherProgramStopEveryRunBeforeItChangesAn
 // naming it, but takes the installed one by its 8.3 spelling.
 TEST_F(SecondRun, AnotherFolderIsRefusedAndTheWizardOffersTheInstalledOnes) {
   const std::string temp = w_.dir();
-  ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, w_.dir() + "install.log", temp), 0u) << log_end(w_.dir() + "install.log");
+  ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, w_.dir() + "install.log", temp), 0u) << log_digest(w_.dir() + "install.log");
   const auto before = file_facts(program_);
   ASSERT_GT(before.size(), 100u);
   const std::string elsewhere = w_.dir() + "Elsewhere\\";
@@ -433,7 +423,7 @@ TEST_F(SecondRun, AnotherFolderIsRefusedAndTheWizardOffersTheInstalledOnes) {
 // box before its window, also 9), and /ALLOWDOWNGRADE lets it through.
 TEST_F(SecondRun, AnOlderSetupIsRefusedOverANewerInstallationUnlessAllowed) {
   const std::string temp = w_.dir();
-  ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, w_.dir() + "install.log", temp), 0u) << log_end(w_.dir() + "install.log");
+  ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, w_.dir() + "install.log", temp), 0u) << log_digest(w_.dir() + "install.log");
   EXPECT_EQ(entry_text("DisplayVersion"), SETUP_VERSION);
   const std::string version = SETUP_VERSION;
   EXPECT_EQ(entry_number("VersionMajor"), std::stoll(version.substr(0, version.find('.'))));
@@ -442,7 +432,7 @@ TEST_F(SecondRun, AnOlderSetupIsRefusedOverANewerInstallationUnlessAllowed) {
   const auto before = file_facts(program_);
 
   const std::string log = w_.dir() + "older.log";
-  EXPECT_EQ(silent_setup(automation::setup_exe_path(), program_, log, temp), 9u) << log_end(log);
+  EXPECT_EQ(silent_setup(automation::setup_exe_path(), program_, log, temp), 9u) << log_digest(log);
   const std::vector<std::string> lines = log_lines(log);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "退出代码 9");
@@ -463,9 +453,9 @@ TEST_F(SecondRun, AnOlderSetupIsRefusedOverANewerInstallationUnlessAllowed) {
   }
   EXPECT_EQ(file_facts(program_), before);
 
-  EXPECT_EQ(run(automation::setup_exe_path(),
-                "/S /ALLOWDOWNGRADE /SHORTCUTS=none /LOG=" + w_.dir() + "downgrade.log", temp),
-            0u);
+  const std::string downgrade_log = w_.dir() + "downgrade.log";
+  EXPECT_EQ(run(automation::setup_exe_path(), "/S /ALLOWDOWNGRADE /SHORTCUTS=none /LOG=" + downgrade_log, temp), 0u)
+      << log_digest(downgrade_log);
   EXPECT_EQ(entry_text("DisplayVersion"), SETUP_VERSION);
   EXPECT_EQ(entry_text("InstallLocation"), program_);
 }
@@ -489,7 +479,7 @@ TEST_F(SecondRun, TheInstalledFolderByIts83SpellingIsTheSameFolder) {
   const std::string short_program = short_spelling(parent) + "Shop\\";
   ASSERT_NE(short_program.find('~'), std::string::npos) << short_program << ": no 8.3 spelling to test with";
   const std::string install_log = w_.dir() + "install.log";
-  ASSERT_EQ(silent_setup(automation::setup_exe_path(), short_program, install_log, temp), 0u) << log_end(install_log);
+  ASSERT_EQ(silent_setup(automation::setup_exe_path(), short_program, install_log, temp), 0u) << log_digest(install_log);
   EXPECT_EQ(entry_text("InstallLocation"), program_);
   EXPECT_EQ(entry_text("DatabaseFolder"), data_);
   EXPECT_EQ(machine_checks::log_records(program_ + "uninstall.log").front().path, program_);
@@ -499,7 +489,7 @@ TEST_F(SecondRun, TheInstalledFolderByIts83SpellingIsTheSameFolder) {
   const auto before = file_facts(program_);
 
   const std::string log = w_.dir() + "short.log";
-  EXPECT_EQ(silent_setup(automation::setup_exe_path(), short_program, log, temp), 7u) << log_end(log);
+  EXPECT_EQ(silent_setup(automation::setup_exe_path(), short_program, log, temp), 7u) << log_digest(log);
   const std::vector<std::string> named = lines_after(log_lines(log), kRunningPrefix);
   ASSERT_EQ(named.size(), 1u);
   EXPECT_TRUE(same_path(named[0], resident)) << named[0];
@@ -511,7 +501,7 @@ TEST_F(SecondRun, TheInstalledFolderByIts83SpellingIsTheSameFolder) {
   EXPECT_EQ(file_facts(program_), before);
 
   end_resident();
-  EXPECT_EQ(silent_setup(automation::setup_exe_path(), short_program, w_.dir() + "repair.log", temp), 0u) << log_end(w_.dir() + "repair.log");
+  EXPECT_EQ(silent_setup(automation::setup_exe_path(), short_program, w_.dir() + "repair.log", temp), 0u) << log_digest(w_.dir() + "repair.log");
   EXPECT_EQ(entry_text("InstallLocation"), program_);
   EXPECT_EQ(machine_checks::log_records(program_ + "uninstall.log").front().path, program_);
 }
@@ -523,7 +513,7 @@ TEST_F(SecondRun, TheInstalledFolderByIts83SpellingIsTheSameFolder) {
 // set again first.)
 TEST_F(SecondRun, ALinkInTheProgramFolderGetsNothingWrittenThroughIt) {
   const std::string temp = w_.dir();
-  ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, w_.dir() + "first.log", temp), 0u) << log_end(w_.dir() + "first.log");
+  ASSERT_EQ(silent_setup(automation::setup_exe_path(), program_, w_.dir() + "first.log", temp), 0u) << log_digest(w_.dir() + "first.log");
   const std::string elsewhere = w_.dir() + "elsewhere";
   ASSERT_TRUE(CreateDirectoryA(elsewhere.c_str(), nullptr));
   ASSERT_TRUE(platform::write_file(elsewhere + "\\theirs.txt", std::vector<std::string>{"theirs"}));
@@ -533,7 +523,7 @@ TEST_F(SecondRun, ALinkInTheProgramFolderGetsNothingWrittenThroughIt) {
     ASSERT_TRUE(MoveFileA((program_ + level).c_str(), (w_.dir() + "moved" + std::to_string(run_number)).c_str()));
     ASSERT_TRUE(testing_support::make_folder_link(program_ + level, elsewhere));
     const std::string log = w_.dir() + "again" + std::to_string(run_number++) + ".log";
-    EXPECT_EQ(silent_setup(automation::setup_exe_path(), program_, log, temp), 1u) << log_end(log);
+    EXPECT_EQ(silent_setup(automation::setup_exe_path(), program_, log, temp), 1u) << log_digest(log);
     EXPECT_EQ(automation::folder_entries(elsewhere + "\\"), std::vector<std::string>{"theirs.txt"});
     EXPECT_EQ(file_checks::read_file(elsewhere + "\\theirs.txt"), "theirs");
     const std::string text = file_checks::read_file(log);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "automation.h"
+#include "file_checks.h"
 
 namespace second_run {
 
@@ -29,6 +30,31 @@ inline bool write_bytes(const std::string& path, const std::string& bytes) {
   const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) && wrote == bytes.size();
   CloseHandle(h);
   return ok;
+}
+
+// A /LOG= file for a failure message, as written (UTF-8): every line but the
+// per-file copy lines, which would bury what the run said (its folders, what
+// it undid or kept, the OS errors it traced, its exit code), and the last
+// lines whatever they are.
+inline std::string log_digest(const std::string& path) {
+  const std::string bytes = file_checks::read_file(path);
+  const std::string copying = "\xE6\xAD\xA3\xE5\x9C\xA8\xE5\xA4\x8D\xE5\x88\xB6";  // "正在复制" in UTF-8
+  std::string out = "\n" + path + ", without its copy lines:\n";
+  size_t start = 0, skipped = 0;
+  int lines = 0;
+  for (size_t at = 0; (at = bytes.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  int line = 0;
+  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2, ++line) {
+    const std::string text = bytes.substr(start, end - start);
+    if (text.find(copying) != std::string::npos && line < lines - 5) {
+      ++skipped;
+      continue;
+    }
+    if (skipped) out += "  (" + std::to_string(skipped) + " copy lines)\n";
+    skipped = 0;
+    out += text + "\n";
+  }
+  return out + bytes.substr(start);
 }
 
 // Runs exe with arguments (TEMP and TMP set to temp, which is also its

@@ -27,6 +27,7 @@ using nav_test::WizardDriver;
 using second_run::key_exists;
 using second_run::kRunTimeoutMs;
 using second_run::kUninstallKey;
+using second_run::log_digest;
 using second_run::run;
 using second_run::write_bytes;
 
@@ -120,12 +121,12 @@ class AllOrNothing : public ::testing::Test {
   // database and the program's settings. The state every later check
   // compares with is taken after that.
   void install_and_use() {
-    ASSERT_EQ(setup(w_.dir() + "install.log"), 0u);
+    ASSERT_EQ(setup(w_.dir() + "install.log"), 0u) << log_digest(w_.dir() + "install.log");
     ASSERT_TRUE(write_bytes(table_, std::string("sales of the day\r\n") + std::string(40000, 'Z')));
     ASSERT_TRUE(write_bytes(settings_, "[shop]\r\nprinter=front\r\n"));
     // A repair that runs to its end: what every later run compares with (its
     // entry leaves out the times of the two changed files, as it must).
-    ASSERT_EQ(setup(w_.dir() + "repair.log"), 0u);
+    ASSERT_EQ(setup(w_.dir() + "repair.log"), 0u) << log_digest(w_.dir() + "repair.log");
     before_ = tree_facts(program_);
     ASSERT_GT(before_.size(), 500u);
     log_before_ = read_file(program_ + "uninstall.log");
@@ -156,7 +157,7 @@ class AllOrNothing : public ::testing::Test {
   // The uninstaller removes it all with 0, the shop's two files excepted.
   void expect_uninstalled_but_shop_files(const char* when) {
     const std::string log = w_.dir() + "uninstall.log";
-    EXPECT_EQ(uninstall(log), 0u) << when;
+    EXPECT_EQ(uninstall(log), 0u) << when << log_digest(log);
     EXPECT_TRUE(wait_until([] { return !key_exists(); }, 120000)) << when;
     // The temporary copy finishes after the uninstaller has ended; its last
     // line is the exit code.
@@ -235,7 +236,7 @@ TEST_F(AllOrNothing, RepairFailingAtALateEntryLeavesTheInstallationAsItWas) {
   const std::string log = w_.dir() + "failed-repair.log";
   const DWORD code = setup(log);
   CloseHandle(held);
-  EXPECT_EQ(code, 1u);
+  EXPECT_EQ(code, 1u) << log_digest(log);
   expect_as_before("after the failed repair", true);
   // The run's log says what was put back.
   const std::string text = file_checks::gbk_from_utf8(read_file(log));
@@ -254,7 +255,7 @@ TEST_F(AllOrNothing, RepairKilledPartWayIsUndoneByTheNextSetupOrUninstaller) {
   for (size_t lines : {3u, 1000u, 2000u}) {
     kill_at(lines);
     const std::string when = "the setup again after a kill at " + std::to_string(lines) + " journal lines";
-    ASSERT_EQ(setup(w_.dir() + "again.log"), 0u) << when;
+    ASSERT_EQ(setup(w_.dir() + "again.log"), 0u) << when << log_digest(w_.dir() + "again.log");
     expect_as_before(when, false);
   }
   kill_at(1500);
@@ -270,7 +271,8 @@ TEST_F(AllOrNothing, FailedFirstInstallationLeavesNothing) {
   ASSERT_TRUE(CreateDirectoryA(database.c_str(), nullptr));
   ASSERT_TRUE(write_bytes(database + "data", "in the way"));
   const std::string log = w_.dir() + "first.log";
-  EXPECT_EQ(run(automation::setup_exe_path(), setup_arguments(log) + " /DATA=" + database, w_.dir()), 1u);
+  EXPECT_EQ(run(automation::setup_exe_path(), setup_arguments(log) + " /DATA=" + database, w_.dir()), 1u)
+      << log_digest(log);
   EXPECT_FALSE(is_folder(program_)) << "the program folder the run made is still there";
   std::vector<std::string> left;
   list_tree(database, &left);
@@ -292,14 +294,14 @@ TEST_F(AllOrNothing, AFirstInstallationKilledPartWayIsUndoneByTheNextSetupIntoIt
   ASSERT_TRUE(is_file(program_ + "Orvane_Uninstall.exe"));
   std::vector<std::string> before;
   list_tree(program_, &before);
-  EXPECT_EQ(uninstall(w_.dir() + "not-installed.log"), 4u);
+  EXPECT_EQ(uninstall(w_.dir() + "not-installed.log"), 4u) << log_digest(w_.dir() + "not-installed.log");
   std::vector<std::string> after;
   list_tree(program_, &after);
   EXPECT_EQ(after, before) << "the uninstaller changed a cut-off first installation";
-  ASSERT_EQ(setup(w_.dir() + "again.log"), 0u) << file_checks::gbk_from_utf8(read_file(w_.dir() + "again.log"));
+  ASSERT_EQ(setup(w_.dir() + "again.log"), 0u) << log_digest(w_.dir() + "again.log");
   EXPECT_FALSE(is_folder(program_ + "~setup-run"));
   const std::string log = w_.dir() + "uninstall.log";
-  EXPECT_EQ(uninstall(log), 0u);
+  EXPECT_EQ(uninstall(log), 0u) << log_digest(log);
   EXPECT_TRUE(wait_until([] { return !key_exists(); }, 120000));
   // The copy ends after the uninstaller; the folder goes with its last step.
   EXPECT_TRUE(wait_until([&] { return !is_folder(program_); }, 120000))
@@ -318,13 +320,13 @@ namespace {
 // never changed goes, the one it changed stays and stays the installation's
 // (named in the new log, kept by the uninstaller).
 TEST_F(AllOrNothing, AnUpgradeRemovesUnchangedFilesTheNewVersionNoLongerCarries) {
-  ASSERT_EQ(setup(w_.dir() + "install.log"), 0u);
+  ASSERT_EQ(setup(w_.dir() + "install.log"), 0u) << log_digest(w_.dir() + "install.log");
   const std::string dropped = program_ + "Help\\images\\fig001.png";
   const std::string changed = program_ + "Help\\images\\fig002.png";
   ASSERT_TRUE(is_file(dropped));
   ASSERT_TRUE(write_bytes(changed, "the shop's own picture"));
   const std::string log = w_.dir() + "shrunk.log";
-  ASSERT_EQ(run(SHRUNK_SETUP_EXE, setup_arguments(log), w_.dir()), 0u);
+  ASSERT_EQ(run(SHRUNK_SETUP_EXE, setup_arguments(log), w_.dir()), 0u) << log_digest(log);
   EXPECT_FALSE(is_file(dropped));
   EXPECT_TRUE(read_file(changed) == "the shop's own picture");
   EXPECT_FALSE(is_folder(program_ + "~setup-run"));
@@ -339,7 +341,7 @@ TEST_F(AllOrNothing, AnUpgradeRemovesUnchangedFilesTheNewVersionNoLongerCarries)
   EXPECT_NE(text.find("已删除新版本不再包含的文件：" + dropped), std::string::npos);
   EXPECT_NE(text.find("保留已修改的文件：" + changed), std::string::npos);
   // The uninstaller keeps the changed file.
-  EXPECT_EQ(uninstall(w_.dir() + "uninstall.log"), 0u);
+  EXPECT_EQ(uninstall(w_.dir() + "uninstall.log"), 0u) << log_digest(w_.dir() + "uninstall.log");
   EXPECT_TRUE(wait_until([] { return !key_exists(); }, 120000));
   EXPECT_TRUE(read_file(changed) == "the shop's own picture");
 }
