@@ -237,9 +237,10 @@ TEST(Uninstall, SilentInstallThenQuietUninstallLeavesTheMachineAsBefore) {
   const std::vector<std::string> files_before = tree(w.dir(), temp);
   const MachineState before = machine_state();
 
-  const SilentRun install =
-      run_silently(automation::setup_exe_path(), "/S /ALLUSERS \"/D=" + program + "\"", temp, w.dir());
-  ASSERT_EQ(install.code, 0u);
+  const std::string install_log = temp + "install.log";
+  const SilentRun install = run_silently(automation::setup_exe_path(),
+                                         "/S /ALLUSERS \"/D=" + program + "\" \"/LOG=" + install_log + "\"", temp, w.dir());
+  ASSERT_EQ(install.code, 0u) << file_checks::read_file(install_log);
   EXPECT_FALSE(install.window_seen);
   // Installed for all users, and listed with its quiet uninstall command.
   const ShortcutPaths common = common_shortcut_paths();
@@ -256,7 +257,7 @@ TEST(Uninstall, SilentInstallThenQuietUninstallLeavesTheMachineAsBefore) {
 
   // The quiet command as the entry gives it, with a log in the test's folder.
   const SilentRun uninstall = run_silently(uninstaller, "/S \"/LOG=" + log + "\"", temp, w.dir());
-  EXPECT_EQ(uninstall.code, 0u);
+  EXPECT_EQ(uninstall.code, 0u) << file_checks::read_file(log);
   EXPECT_FALSE(uninstall.window_seen);
   ASSERT_TRUE(wait_until([] { return !key_exists(HKEY_LOCAL_MACHINE, kUninstallKey); }, kInstallTimeoutMs));
 
