@@ -227,8 +227,15 @@ bool undo_journal(const std::string& run_folder, const std::string& program_fold
   folder.close();
   std::string bytes;
   std::vector<JournalRecord> records;
-  if (!real_folder || !platform::read_whole_file(run_folder + kJournalName, &bytes) ||
-      !parse_journal(bytes, &records) ||
+  // A journal its writer still holds is a run under way, not one cut off:
+  // it is never undone from outside.
+  const platform::ReleasedRead read =
+      real_folder ? platform::read_released_file(run_folder + kJournalName, &bytes) : platform::ReleasedRead::kFailed;
+  if (read == platform::ReleasedRead::kHeld) {
+    note("另一次安装正在进行，没有撤销：" + run_folder);
+    return false;
+  }
+  if (read != platform::ReleasedRead::kRead || !parse_journal(bytes, &records) ||
       (!program_folder.empty() && !same_path(records.front().path, program_folder))) {
     note("未完成安装的记录无法读取，没有撤销：" + run_folder);
     return false;

@@ -36,7 +36,9 @@ extern const char kRunFolderName[];
 // undo_run); a journal of a completed run only has its folder removed.
 // Entries are removed through checked handles (install/entry_removal.h) and
 // only inside the journal's two folders. note gets what was put back. True
-// when nothing was to be undone or all of it was.
+// when nothing was to be undone or all of it was. A journal its writer still
+// holds open (a run under way, in this process or another) is not a cut-off
+// run: nothing is touched, note says so, false.
 bool undo_unfinished_run(const std::string& program_folder, const RunNote& note);
 
 // Before page 5's folder checks: undoes an unfinished run in program_folder

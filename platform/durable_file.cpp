@@ -44,6 +44,29 @@ void AppendOnlyFile::close() {
   handle_ = nullptr;
 }
 
+ReleasedRead read_released_file(const std::string& path, std::string* bytes) {
+  HANDLE h = CreateFileW(wide_name(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_SHARING_VIOLATION) return ReleasedRead::kHeld;
+    trace_os_failure("CreateFileW", path, error);
+    SetLastError(error);
+    return ReleasedRead::kFailed;
+  }
+  bytes->clear();
+  char buffer[65536];
+  DWORD got = 0;
+  bool ok;
+  while ((ok = ReadFile(h, buffer, sizeof buffer, &got, nullptr) != FALSE) && got > 0) bytes->append(buffer, got);
+  const DWORD error = ok ? 0 : GetLastError();
+  CloseHandle(h);
+  if (ok) return ReleasedRead::kRead;
+  trace_os_failure("ReadFile", path, error);
+  SetLastError(error);
+  return ReleasedRead::kFailed;
+}
+
 bool replace_file_in_one_step(const std::string& from, const std::string& to, uint32_t* os_error) {
   if (MoveFileExW(wide_name(from).c_str(), wide_name(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;

@@ -32,6 +32,17 @@ class AppendOnlyFile {
   std::string path_;
 };
 
+// What read_released_file found.
+enum class ReleasedRead { kRead, kHeld, kFailed };
+
+// Reads the whole of the file at path once no writer holds it: the file is
+// opened for reading and writing, sharing only reading, which Windows refuses
+// with a sharing violation while an AppendOnlyFile has it open, in this
+// process or another (the journal of a run still under way). kHeld then,
+// nothing read; kFailed, the call traced, when it cannot be opened or read
+// otherwise; kRead with the bytes in *bytes.
+ReleasedRead read_released_file(const std::string& path, std::string* bytes);
+
 // Moves the file at from over to on the same volume in one step, replacing
 // a file there, the move written through to the disk (MoveFileExW with
 // MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH). False, traced, with the

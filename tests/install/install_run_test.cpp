@@ -12,6 +12,7 @@
 #include "file_checks.h"
 #include "install/run_journal.h"
 #include "platform/files.h"
+#include "platform/zip_extract.h"
 #include "tests/platform/scratch.h"
 
 namespace {
@@ -65,6 +66,36 @@ TEST(UndoUnfinishedRun, PutsBackWhatWasMovedAsideAndRemovesWhatWasMade) {
   lines.clear();
   EXPECT_TRUE(install::undo_unfinished_run(program, [&](const std::string& l) { lines.push_back(l); }));
   EXPECT_TRUE(lines.empty());
+}
+
+// A run under way is never undone from outside: its journal is still held
+// by the run, so another undo (the uninstaller's copy, a setup that skipped
+// the claim) finds it held, says so and touches nothing. The run's own undo
+// then takes everything back.
+TEST(UndoUnfinishedRun, LeavesARunUnderWayAlone) {
+  testing_support::ScratchFolder scratch;
+  const std::string program = scratch.path() + "Shop\\";
+  const std::string made = program + "made.dll";
+  std::vector<std::string> lines;
+  const install::RunNote note = [&](const std::string& l) { lines.push_back(l); };
+  install::prepare_run(program, program + "mysql\\", note);
+  ASSERT_TRUE(CreateDirectoryA(program.c_str(), nullptr));
+  ASSERT_TRUE(install::begin_run(program, program + "mysql\\"));
+  ASSERT_NE(install::run_watcher(), nullptr);
+  ASSERT_TRUE(install::run_watcher()->before_new_file(made));
+  ASSERT_TRUE(write(made, "the run's bytes"));
+
+  lines.clear();
+  EXPECT_FALSE(install::undo_unfinished_run(program, note));
+  EXPECT_TRUE(file_checks::read_file(made) == "the run's bytes");
+  EXPECT_TRUE(file_checks::is_file(program + "~setup-run\\journal"));
+  ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "另一次安装正在进行，没有撤销：" + program + "~setup-run\\");
+
+  install::undo_run(note);
+  EXPECT_FALSE(file_checks::is_file(made));
+  EXPECT_FALSE(file_checks::is_folder(program + "~setup-run\\"));
+  EXPECT_FALSE(file_checks::is_folder(program));  // the run made it
 }
 
 }  // namespace
