@@ -183,10 +183,13 @@ TEST(Uninstall, WizardInstallThenUninstallLeavesTheMachineAsBeforeButTheShopsDat
   ASSERT_TRUE(platform::create_folder_path(w.dir() + "spare\\"));
   ASSERT_TRUE(platform::copy_new_file(program + "Orvane_Uninstall.exe", spare));
 
-  // The installed uninstaller, as the user starts it: one question, then
-  // the closing text naming the kept table.
+  // The installed uninstaller, as the user starts it (with a log, which a
+  // failure below prints): one question, then the closing text naming the
+  // kept table.
+  const std::string uninstall_log = temp + "uninstall.log";
   automation::SetupProcess u;
-  ASSERT_TRUE(u.start(program + "Orvane_Uninstall.exe", {{"TEMP", temp}, {"TMP", temp}}, w.dir()));
+  ASSERT_TRUE(
+      u.start(program + "Orvane_Uninstall.exe", {{"TEMP", temp}, {"TMP", temp}}, w.dir(), "/LOG=" + uninstall_log));
   automation::MessageBoxInfo box;
   ASSERT_TRUE(u.wait_for_message_box(&box));
   ASSERT_TRUE(u.answer(box, IDYES));
@@ -208,8 +211,9 @@ TEST(Uninstall, WizardInstallThenUninstallLeavesTheMachineAsBeforeButTheShopsDat
                                w.dir() + "spare\\", spare})
     expected.push_back(p);
   std::sort(expected.begin(), expected.end());
-  EXPECT_TRUE(wait_until([&] { return tree(w.dir(), temp) == expected; }, 30000));
-  EXPECT_EQ(tree(w.dir(), temp), expected);
+  EXPECT_TRUE(wait_until([&] { return tree(w.dir(), temp) == expected; }, 30000))
+      << file_checks::read_file(uninstall_log);
+  EXPECT_EQ(tree(w.dir(), temp), expected) << file_checks::read_file(uninstall_log);
   EXPECT_EQ(file_checks::read_file(table), "the shop's sales");
 
   // Running it again, with nothing installed any more, changes nothing.
