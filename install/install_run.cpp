@@ -1,7 +1,8 @@
 #include "install/install_run.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <set>
+#include <string>
 #include <vector>
 
 #include "install/entry_removal.h"
@@ -331,19 +332,23 @@ void drop_files_no_longer_carried(const std::string& program, const RunNote& not
       read_log_records(uninstall_log_path(program), &old_records, &why) != LogReadResult::kRead ||
       read_log_records(new_uninstall_log_path(program), &new_records, &why) != LogReadResult::kRead)
     return;
-  std::set<std::string> carried;
-  for (const LogRecord& r : new_records) carried.insert(comparison_key(canonical_path(r.path)));
+  // The new log's paths by their comparison key, sorted (a sorted vector:
+  // no tree code in the program for one lookup table).
+  std::vector<std::string> carried;
+  for (const LogRecord& r : new_records) carried.push_back(comparison_key(canonical_path(r.path)));
+  std::sort(carried.begin(), carried.end());
   for (const LogRecord& r : old_records) {
     if (r.kind != kKindEntry || r.path.empty() || r.path.back() == '\\') continue;
     const bool inside = is_inside(r.path, earlier.program_folder) ||
                         (!earlier.database_folder.empty() && is_inside(r.path, earlier.database_folder));
     const std::string key = comparison_key(canonical_path(r.path));
-    if (!inside || key.empty() || carried.count(key)) continue;
+    const auto at = std::lower_bound(carried.begin(), carried.end(), key);
+    if (!inside || key.empty() || (at != carried.end() && *at == key)) continue;
     platform::FileEntry entry;
     platform::EntryFacts facts;
     if (!entry.open(r.path) || !entry.facts(&facts) || facts.folder) continue;
     entry.close();
-    carried.insert(key);  // a path the old log names twice is handled once
+    carried.insert(at, key);  // a path the old log names twice is handled once
     ExistingFile file;
     file.plain_file = !facts.link;
     file.last_write = facts.last_write;

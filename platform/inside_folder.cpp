@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/lead_bytes.h"
@@ -135,9 +136,10 @@ LevelCheck HeldFolders::folder(const std::string& relative, bool make_missing, v
     *handle = root_;
     return LevelCheck::kInside;
   }
-  const auto found = held_.find(name);
-  if (found != held_.end()) {
-    *handle = found->second;
+  const auto at = std::lower_bound(held_.begin(), held_.end(), name,
+                                   [](const std::pair<std::string, void*>& a, const std::string& b) { return a.first < b; });
+  if (at != held_.end() && at->first == name) {
+    *handle = at->second;
     return LevelCheck::kInside;
   }
   // The parent first (held already in the common case: the archive's folder
@@ -167,7 +169,10 @@ LevelCheck HeldFolders::folder(const std::string& relative, bool make_missing, v
     if (check != LevelCheck::kInside) CloseHandle(h);
   }
   if (check == LevelCheck::kInside) {
-    held_.emplace(name, h);
+    // Searched again: holding the parent may have moved the entries.
+    held_.emplace(std::upper_bound(held_.begin(), held_.end(), name,
+                                   [](const std::string& a, const std::pair<std::string, void*>& b) { return a < b.first; }),
+                  name, h);
     *handle = h;
     return check;
   }

@@ -11,8 +11,9 @@
 // Paths are GBK texts (wide_text.h); every function may run on any thread,
 // one HeldFolders on one thread at a time.
 #include <cstdint>
-#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -71,7 +72,9 @@ class HeldFolders {
  private:
   void* root_ = nullptr;
   std::string real_root_;
-  std::map<std::string, void*> held_;  // relative folder -> its handle
+  // Relative folder -> its handle, sorted by the folder (a sorted vector:
+  // no tree code in the program for one lookup table).
+  std::vector<std::pair<std::string, void*>> held_;
 };
 
 // Creates name (one level, no separator) as a new, empty file in the held
